@@ -1,0 +1,37 @@
+# Helpers that keep every subsystem's CMake file to a list of sources.
+
+# ov_core_library(<name> SOURCES ... LIBS ...): an engine library that may use QtCore only.
+function(ov_core_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
+  target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
+endfunction()
+
+# ov_ui_library(<name> SOURCES ... LIBS ...): windows; skipped in the core-only build.
+function(ov_ui_library name)
+  if(OV_CORE_ONLY)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
+  target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_LIBS})
+endfunction()
+
+# ov_test(<name> SOURCES ... LIBS ... [UI]): one Qt Test executable run by CTest.
+# UI tests run on the offscreen platform and are skipped in the core-only build.
+function(ov_test name)
+  cmake_parse_arguments(ARG "UI" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_UI AND OV_CORE_ONLY)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "OV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+  if(ARG_UI)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()

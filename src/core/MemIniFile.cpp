@@ -1,0 +1,219 @@
+#include "MemIniFile.h"
+
+#include "SystemText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+
+TMemIniFile::TMemIniFile(const QString &FileName)
+    : FFileName(FileName)
+{
+    QFile File(FileName);
+    if (!File.exists())
+        return;
+    if (!File.open(QIODevice::ReadOnly)) {
+        FReadOk = false;
+        return;
+    }
+    const QByteArray Bytes = File.readAll();
+    if (File.error() != QFileDevice::NoError) {
+        FReadOk = false;
+        return;
+    }
+    Parse(DecodeSystemText(Bytes));
+}
+
+void TMemIniFile::Parse(const QString &Text)
+{
+    std::vector<TLine> *Target = &FPreamble;
+    for (QString Line : Text.split(QLatin1Char('\n'))) {
+        if (Line.endsWith(QLatin1Char('\r')))
+            Line.chop(1);
+        const QString Trimmed = Line.trimmed();
+        if (Trimmed.isEmpty())
+            continue;
+        if (Trimmed.startsWith(QLatin1Char('[')) && Trimmed.endsWith(QLatin1Char(']'))) {
+            const QString Name = Trimmed.mid(1, Trimmed.size() - 2).trimmed();
+            FSections.push_back({Name, {}});
+            Target = &FSections.back().Lines;
+            continue;
+        }
+        const qsizetype Eq = Line.indexOf(QLatin1Char('='));
+        if (Eq <= 0 || Trimmed.startsWith(QLatin1Char(';'))) {
+            Target->push_back({QString(), Line});
+            continue;
+        }
+        Target->push_back({Line.left(Eq).trimmed(), Line.mid(Eq + 1)});
+    }
+}
+
+const TMemIniFile::TSection *TMemIniFile::FindSection(const QString &Section) const
+{
+    for (const TSection &S : FSections)
+        if (S.Name.compare(Section, Qt::CaseInsensitive) == 0)
+            return &S;
+    return nullptr;
+}
+
+TMemIniFile::TSection &TMemIniFile::SectionForWrite(const QString &Section)
+{
+    if (const TSection *S = FindSection(Section))
+        return const_cast<TSection &>(*S);
+    FSections.push_back({Section, {}});
+    return FSections.back();
+}
+
+const TMemIniFile::TLine *TMemIniFile::FindKey(const QString &Section, const QString &Ident) const
+{
+    const TSection *S = FindSection(Section);
+    if (!S)
+        return nullptr;
+    for (const TLine &L : S->Lines)
+        if (!L.Name.isEmpty() && L.Name.compare(Ident, Qt::CaseInsensitive) == 0)
+            return &L;
+    return nullptr;
+}
+
+QString TMemIniFile::ReadString(const QString &Section, const QString &Ident,
+                                const QString &Default) const
+{
+    const TLine *L = FindKey(Section, Ident);
+    return L ? L->Value : Default;
+}
+
+qint64 TMemIniFile::ReadInt64(const QString &Section, const QString &Ident, qint64 Default) const
+{
+    QString Text = ReadString(Section, Ident, QString()).trimmed();
+    bool Ok = false;
+    qint64 Value = 0;
+    // Hexadecimal as "$1F" or "0x1F", as the program's files have always allowed.
+    if (Text.startsWith(QLatin1Char('$')))
+        Value = Text.mid(1).toLongLong(&Ok, 16);
+    else if (Text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        Value = Text.mid(2).toLongLong(&Ok, 16);
+    else
+        Value = Text.toLongLong(&Ok, 10);
+    return Ok ? Value : Default;
+}
+
+int TMemIniFile::ReadInteger(const QString &Section, const QString &Ident, int Default) const
+{
+    const qint64 Value = ReadInt64(Section, Ident, Default);
+    return (Value < INT_MIN || Value > INT_MAX) ? Default : static_cast<int>(Value);
+}
+
+double TMemIniFile::ReadFloat(const QString &Section, const QString &Ident, double Default) const
+{
+    const QString Text = ReadString(Section, Ident, QString()).trimmed();
+    bool Ok = false;
+    double Value = QLocale().toDouble(Text, &Ok);
+    if (!Ok)
+        Value = QLocale::c().toDouble(Text, &Ok); // files written under another locale
+    return Ok ? Value : Default;
+}
+
+bool TMemIniFile::ReadBool(const QString &Section, const QString &Ident, bool Default) const
+{
+    return ReadInt64(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+void TMemIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
+{
+    if (const TLine *L = FindKey(Section, Ident)) {
+        const_cast<TLine *>(L)->Value = Value;
+        return;
+    }
+    SectionForWrite(Section).Lines.push_back({Ident, Value});
+}
+
+void TMemIniFile::WriteInteger(const QString &Section, const QString &Ident, qint64 Value)
+{
+    WriteString(Section, Ident, QString::number(Value));
+}
+
+void TMemIniFile::WriteFloat(const QString &Section, const QString &Ident, double Value)
+{
+    QLocale Locale;
+    Locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    WriteString(Section, Ident, Locale.toString(Value, 'g', 15));
+}
+
+void TMemIniFile::WriteBool(const QString &Section, const QString &Ident, bool Value)
+{
+    WriteString(Section, Ident, Value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TMemIniFile::SectionExists(const QString &Section) const
+{
+    return FindSection(Section) != nullptr;
+}
+
+bool TMemIniFile::ValueExists(const QString &Section, const QString &Ident) const
+{
+    return FindKey(Section, Ident) != nullptr;
+}
+
+QStringList TMemIniFile::ReadSections() const
+{
+    QStringList Names;
+    for (const TSection &S : FSections)
+        Names << S.Name;
+    return Names;
+}
+
+QStringList TMemIniFile::ReadSection(const QString &Section) const
+{
+    QStringList Keys;
+    if (const TSection *S = FindSection(Section))
+        for (const TLine &L : S->Lines)
+            if (!L.Name.isEmpty())
+                Keys << L.Name;
+    return Keys;
+}
+
+void TMemIniFile::EraseSection(const QString &Section)
+{
+    std::erase_if(FSections, [&](const TSection &S) {
+        return S.Name.compare(Section, Qt::CaseInsensitive) == 0;
+    });
+}
+
+void TMemIniFile::DeleteKey(const QString &Section, const QString &Ident)
+{
+    if (const TSection *S = FindSection(Section))
+        std::erase_if(const_cast<TSection *>(S)->Lines, [&](const TLine &L) {
+            return !L.Name.isEmpty() && L.Name.compare(Ident, Qt::CaseInsensitive) == 0;
+        });
+}
+
+QString TMemIniFile::Text() const
+{
+    QString Out;
+    auto AppendLines = [&Out](const std::vector<TLine> &Lines) {
+        for (const TLine &L : Lines)
+            Out += (L.Name.isEmpty() ? L.Value : L.Name + QLatin1Char('=') + L.Value)
+                   + QLatin1Char('\n');
+    };
+    AppendLines(FPreamble);
+    for (const TSection &S : FSections) {
+        Out += QLatin1Char('[') + S.Name + QLatin1String("]\n");
+        AppendLines(S.Lines);
+        Out += QLatin1Char('\n');
+    }
+    return Out;
+}
+
+bool TMemIniFile::UpdateFile() const
+{
+    if (!FReadOk || FFileName.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(FFileName).absolutePath());
+    QSaveFile File(FFileName);
+    if (!File.open(QIODevice::WriteOnly))
+        return false;
+    File.write(Text().toUtf8());
+    return File.commit();
+}

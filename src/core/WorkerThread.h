@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+// Scheduling classes of a worker; "lower" and "lowest" are nice 5 and 10 for the thread.
+enum TThreadPriority : std::uint8_t { tpNormal, tpLower, tpLowest };
+
+// The one worker pattern of the program.
+//
+// Life: the owner constructs the worker (suspended), sets its fields and OnTerminate, then
+// calls Start(). Execute() runs on the worker thread. When it returns, OnTerminate runs on the
+// user-interface thread (never after a Detach) and the object deletes itself (deleteLater).
+//
+// Cancelling: the owner calls Detach() and then Terminate(), both on the user-interface thread.
+// Detach releases a worker waiting in Synchronize and guarantees that no later Synchronize,
+// Queue or OnTerminate call reaches the owner. Execute checks Terminated() between items.
+//
+// Pausing is a gate: SetPaused(true) makes the worker wait at its next CheckPause(), which
+// Synchronize and Queue also pass; the worker is never stopped at an arbitrary point.
+class TWorkerThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit TWorkerThread(QObject *Owner = nullptr);
+    ~TWorkerThread() override;
+
+    void Start();
+    void Terminate();
+    bool Terminated() const { return FTerminated.load(); }
+    void Detach();
+    bool Detached() const;
+    void SetPaused(bool Paused);
+    bool Paused() const { return FPaused.load(); }
+    void SetThreadPriority(TThreadPriority Priority) { FPriority = Priority; }
+
+    // Set by the owner before Start(); cleared by Detach(). User-interface thread only.
+    QObject *Owner() const { return FOwner; }
+    std::function<void(TWorkerThread *)> OnTerminate;
+
+    // Detaches, terminates and awaits every live worker with a local event loop; workers
+    // never started are deleted at once. Called at program exit before windows are destroyed.
+    static void TerminateAll();
+    static int LiveCount();
+
+protected:
+    virtual void Execute() = 0;
+
+    // Runs Fn on the user-interface thread and waits until it has run there. Returns false,
+    // without running Fn, when the worker is (or becomes) detached first.
+    bool Synchronize(const std::function<void()> &Fn);
+    // Posts Fn to the user-interface thread without waiting; dropped after a Detach.
+    void Queue(const std::function<void()> &Fn);
+    // The pause gate; returns !Terminated().
+    bool CheckPause();
+
+private:
+    void run() override;
+    void Finish();
+    bool OnMainThread() const;
+
+    QObject *FOwner; // written and read on the user-interface thread only
+    TThreadPriority FPriority = tpNormal; // written before Start(), read by run()
+    std::atomic<bool> FTerminated{false};
+    std::atomic<bool> FPaused{false};
+    bool FStarted = false; // user-interface thread only
+
+    // Guards FDetached and the hand-over state of Synchronize and the pause gate.
+    mutable std::mutex FLock;
+    std::condition_variable FWake;
+    bool FDetached = false;
+};

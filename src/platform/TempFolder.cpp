@@ -1,0 +1,93 @@
+#include "TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The kernel's start time of a process (field 22 of /proc/<pid>/stat): with the pid it names
+// one process for good, so a reused pid is not taken for a live instance.
+QString ProcessStartTime(const QString &Pid)
+{
+    QFile Stat(QStringLiteral("/proc/") + Pid + QStringLiteral("/stat"));
+    if (!Stat.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray Line = Stat.readAll();
+    const qsizetype AfterName = Line.lastIndexOf(')');
+    if (AfterName < 0)
+        return QString();
+    const QList<QByteArray> Fields = Line.mid(AfterName + 2).split(' ');
+    return Fields.size() > 19 ? QString::fromLatin1(Fields.at(19)) : QString();
+}
+
+QString InstanceName(const QString &Pid)
+{
+    return Pid + QLatin1Char('-') + ProcessStartTime(Pid);
+}
+
+// The shared per-user folder, made private; empty when it is not safe to use.
+QString UserTempFolder()
+{
+    const QString Folder = QDir::tempPath() + QStringLiteral("/OV_5_Temp-") + QString::number(getuid());
+    const QByteArray Path = QFile::encodeName(Folder);
+    if (mkdir(Path.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    struct stat St {};
+    if (lstat(Path.constData(), &St) != 0 || !S_ISDIR(St.st_mode) || St.st_uid != getuid())
+        return QString();
+    if ((St.st_mode & 0777) != 0700 && chmod(Path.constData(), 0700) != 0)
+        return QString();
+    return Folder + QLatin1Char('/');
+}
+
+int RemoveEntry(const char *Path, const struct stat *, int, struct FTW *)
+{
+    return remove(Path) == 0 || errno == ENOENT ? 0 : -1;
+}
+
+} // namespace
+
+QString GetTempFolder()
+{
+    static const QString Folder = [] {
+        const QString Base = UserTempFolder();
+        if (Base.isEmpty())
+            return QString();
+        const QString Instance = Base + InstanceName(QString::number(getpid())) + QLatin1Char('/');
+        QDir().mkpath(Instance);
+        return Instance;
+    }();
+    if (!Folder.isEmpty())
+        QDir().mkpath(Folder); // the close-time clean-up may have removed it
+    return Folder;
+}
+
+void CleanStaleTempFolders()
+{
+    const QString Base = UserTempFolder();
+    if (Base.isEmpty())
+        return;
+    const QStringList Names = QDir(Base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString &Name : Names) {
+        const QString Pid = Name.section(QLatin1Char('-'), 0, 0);
+        bool IsNumber = false;
+        Pid.toLongLong(&IsNumber);
+        if (IsNumber && InstanceName(Pid) == Name)
+            continue; // that instance still runs
+        RemoveTree(Base + Name);
+    }
+}
+
+bool RemoveTree(const QString &Path)
+{
+    const QByteArray Native = QFile::encodeName(Path);
+    struct stat St {};
+    if (lstat(Native.constData(), &St) != 0)
+        return errno == ENOENT;
+    return nftw(Native.constData(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
+}

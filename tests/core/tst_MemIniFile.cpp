@@ -1,0 +1,119 @@
+#include "core/MemIniFile.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_MemIniFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsWithoutRegardToCase();
+    void numbersFallBackToDefault_data();
+    void numbersFallBackToDefault();
+    void unknownContentSurvivesRewrite();
+    void newKeysAndSections();
+    void windows1252Fallback();
+    void unreadableFileIsNeverOverwritten();
+
+private:
+    QString Write(const QByteArray &Bytes)
+    {
+        const QString Name = FDir.filePath(QStringLiteral("t%1.ini").arg(++FCount));
+        QFile File(Name);
+        File.open(QIODevice::WriteOnly);
+        File.write(Bytes);
+        return Name;
+    }
+    QTemporaryDir FDir;
+    int FCount = 0;
+};
+
+void tst_MemIniFile::readsWithoutRegardToCase()
+{
+    TMemIniFile Ini(Write("[General]\nLanguage=German.lng\n"));
+    QCOMPARE(Ini.ReadString("GENERAL", "language", "x"), QString("German.lng"));
+    QCOMPARE(Ini.ReadString("general", "Missing", "x"), QString("x"));
+    QVERIFY(Ini.SectionExists("gEnErAl"));
+}
+
+void tst_MemIniFile::numbersFallBackToDefault_data()
+{
+    QTest::addColumn<QByteArray>("Text");
+    QTest::addColumn<int>("Integer");
+    QTest::addColumn<double>("Float");
+    QTest::addColumn<bool>("Bool");
+    // defaults: integer 7, float 0.5, bool true
+    QTest::newRow("one") << QByteArray("1") << 1 << 1.0 << true;
+    QTest::newRow("zero") << QByteArray("0") << 0 << 0.0 << false;
+    QTest::newRow("negative") << QByteArray("-12") << -12 << -12.0 << true;
+    QTest::newRow("fraction") << QByteArray("0.25") << 7 << 0.25 << true;
+    QTest::newRow("hex dollar") << QByteArray("$1F") << 31 << 0.5 << true;
+    QTest::newRow("hex 0x") << QByteArray("0x10") << 16 << 0.5 << true;
+    QTest::newRow("text") << QByteArray("yes") << 7 << 0.5 << true;
+    QTest::newRow("empty") << QByteArray("") << 7 << 0.5 << true;
+    QTest::newRow("overflow") << QByteArray("99999999999") << 7 << 99999999999.0 << true;
+}
+
+void tst_MemIniFile::numbersFallBackToDefault()
+{
+    QFETCH(QByteArray, Text);
+    TMemIniFile Ini(Write("[S]\nK=" + Text + "\n"));
+    QTEST(Ini.ReadInteger("S", "K", 7), "Integer");
+    QTEST(Ini.ReadFloat("S", "K", 0.5), "Float");
+    QTEST(Ini.ReadBool("S", "K", true), "Bool");
+}
+
+void tst_MemIniFile::unknownContentSurvivesRewrite()
+{
+    const QString Name = Write("; made by hand\n[Other]\nZeta=1\nalpha=2\n; note\n[General]\nLanguage=a.lng\nUnknown=keep\n");
+    TMemIniFile Ini(Name);
+    Ini.WriteString("GENERAL", "language", "b.lng");
+    QVERIFY(Ini.UpdateFile());
+    QFile File(Name);
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    QCOMPARE(File.readAll(), QByteArray("; made by hand\n[Other]\nZeta=1\nalpha=2\n; note\n\n"
+                                        "[General]\nLanguage=b.lng\nUnknown=keep\n\n"));
+}
+
+void tst_MemIniFile::newKeysAndSections()
+{
+    const QString Name = FDir.filePath("sub/new.ini");
+    TMemIniFile Ini(Name);
+    Ini.WriteBool("A", "Flag", true);
+    Ini.WriteInteger("A", "Count", -3);
+    Ini.WriteFloat("B", "Ratio", 0.75);
+    QVERIFY(Ini.UpdateFile());
+    TMemIniFile Again(Name);
+    QCOMPARE(Again.ReadSections(), QStringList({"A", "B"}));
+    QCOMPARE(Again.ReadSection("a"), QStringList({"Flag", "Count"}));
+    QCOMPARE(Again.ReadString("A", "Flag", ""), QString("1"));
+    QCOMPARE(Again.ReadInteger("A", "Count", 0), -3);
+    QCOMPARE(Again.ReadFloat("B", "Ratio", 0), 0.75);
+    Again.DeleteKey("A", "FLAG");
+    Again.EraseSection("b");
+    QCOMPARE(Again.ReadSections(), QStringList({"A"}));
+    QVERIFY(!Again.ValueExists("A", "Flag"));
+}
+
+void tst_MemIniFile::windows1252Fallback()
+{
+    TMemIniFile Latin(Write("[S]\nName=M\xfcller \x80\n"));
+    QCOMPARE(Latin.ReadString("S", "Name", ""), QString::fromUtf8("Müller €"));
+    TMemIniFile Utf8(Write("\xEF\xBB\xBF[S]\nName=M\xc3\xbcller\n"));
+    QCOMPARE(Utf8.ReadString("S", "Name", ""), QString::fromUtf8("Müller"));
+}
+
+void tst_MemIniFile::unreadableFileIsNeverOverwritten()
+{
+    // A folder in the file's place cannot be read, even by root.
+    const QString Name = FDir.filePath("folder.ini");
+    QVERIFY(QDir().mkpath(Name));
+    TMemIniFile Ini(Name);
+    QVERIFY(!Ini.ReadOk());
+    Ini.WriteString("S", "K", "2");
+    QVERIFY(!Ini.UpdateFile());
+    QVERIFY(QFileInfo(Name).isDir());
+}
+
+QTEST_GUILESS_MAIN(tst_MemIniFile)
+#include "tst_MemIniFile.moc"
