@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line says. Set once at start-up, read everywhere.
+struct TStartupOptions {
+    bool DebugMode = false;     // "-|DEBUGMODE|"
+    bool DeveloperMode = false; // "-|DEVELOPER|"
+    QString StartFolder;        // every other word, joined with blanks
+};
+
+// Arguments without the program name. "-|NOINFO|" is accepted and ignored.
+TStartupOptions ParseCommandLine(const QStringList &Arguments);
+
+void SetStartupOptions(const TStartupOptions &Options);
+const TStartupOptions &StartupOptions();

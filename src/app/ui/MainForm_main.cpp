@@ -1,0 +1,380 @@
+#include "MainForm_main.h"
+
+#include "BrowsingArea.h"
+#include "LogWindow_main.h"
+#include "MainMenu.h"
+#include "MessageBoxes.h"
+#include "app/core/Log.h"
+#include "app/core/SilentDeleteThread.h"
+#include "app/core/TranslationStrings.h"
+#include "core/MemIniFile.h"
+#include "core/WorkerThread.h"
+#include "platform/ProgramFolders.h"
+#include "platform/SystemInfo.h"
+#include "platform/TempFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cerrno>
+
+namespace {
+
+const QString General = QStringLiteral("General");
+
+QRect WorkArea()
+{
+    const QScreen *Screen = QGuiApplication::primaryScreen();
+    return Screen ? Screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// Bounds from the configuration, kept on a visible screen and at least the minimum size.
+QRect VisibleBounds(QRect Bounds, QSize Minimum)
+{
+    Bounds.setSize(Bounds.size().expandedTo(Minimum));
+    for (const QScreen *Screen : QGuiApplication::screens())
+        if (Screen->availableGeometry().intersects(Bounds))
+            return Bounds.intersected(Screen->availableGeometry()).size().width() >= 100 ? Bounds : WorkArea();
+    return WorkArea();
+}
+
+} // namespace
+
+TMainForm::TMainForm(TLogWindow_Form *LogWindow)
+    : FLogWindow(LogWindow)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setMinimumSize(600, 400);
+    FormCreate();
+}
+
+void TMainForm::FormCreate()
+{
+    QElapsedTimer Started;
+    Started.start();
+    Log(QStringLiteral("MainForm:Instance started ") + QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
+        lkInformation, 100);
+    try {
+        if (TLog *L = TLog::Instance())
+            L->LogSystemInformation();
+    } catch (...) {
+    }
+    const TProgramFolders &Folders = ProgramFolders();
+    Log(QStringLiteral("Application : ") + QCoreApplication::applicationFilePath(), lkSystem, 40);
+    Log(QStringLiteral("Languages : ") + Folders.LanguagesFolder, lkSystem, 40);
+    Log(QStringLiteral("Configuration : ") + Folders.ConfigFolder, lkSystem, 40);
+    Log(QStringLiteral("Help file : ") + Folders.HelpFolder, lkSystem, 40);
+    setWindowTitle(QStringLiteral("Orvanel"));
+    setWindowTitle(QStringLiteral("Orvanel ") + VersionText() + QStringLiteral(" beta 3"));
+    Log(QStringLiteral("MainForm:Version ") + VersionText(), lkInformation, 100);
+    if (FLogWindow)
+        FLogWindow->hide();
+    setGeometry(WorkArea());
+
+    CreateLayout();
+    FMainMenu = new TMainMenu(menuBar());
+    ConnectMenu();
+    ApplyTranslation();
+
+    Log(QStringLiteral("MainForm:Creating folder windows"), lkSystem, 10);
+    for (int N = 1; N <= 4; ++N) {
+        QFrame *Panel = FBrowsingArea->FileViewPanel(N);
+        Panel->setFocusPolicy(Qt::StrongFocus);
+        Panel->installEventFilter(this);
+    }
+    for (int N = 1; N < 4; ++N)
+        setTabOrder(FBrowsingArea->FileViewPanel(N), FBrowsingArea->FileViewPanel(N + 1));
+
+    FTrayIcon = new QSystemTrayIcon(QApplication::windowIcon(), this);
+    connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason Reason) {
+        if (Reason != QSystemTrayIcon::DoubleClick)
+            return;
+        showNormal();
+        raise();
+        activateWindow();
+    });
+
+    FGeneralTimer = new QTimer(this);
+    FGeneralTimer->setInterval(1000);
+    connect(FGeneralTimer, &QTimer::timeout, this, &TMainForm::GeneralTimerTimer);
+    FGeneralTimer->start();
+
+    ProcessConfiguration(false, false);
+    Log(QStringLiteral("MainForm:OnCreate done in ") + QLocale().toString(Started.nsecsElapsed() / 1e9, 'f', 5)
+            + QStringLiteral(" sec"),
+        lkSystem, 10);
+}
+
+void TMainForm::CreateLayout()
+{
+    auto *Central = new QWidget(this);
+    auto *Rows = new QVBoxLayout(Central);
+    Rows->setContentsMargins(0, 0, 0, 0);
+    Rows->setSpacing(0);
+
+    auto *Bookmarks_Splitter = new QSplitter(Qt::Horizontal, Central);
+    Bookmarks_Splitter->setObjectName(QStringLiteral("Bookmarks_Splitter"));
+    Bookmarks_Splitter->setChildrenCollapsible(false);
+    FBrowsingArea = new TBrowsingArea(Bookmarks_Splitter);
+    Bookmarks_Splitter->addWidget(FBrowsingArea);
+
+    FBrowsingWindowRight = new QWidget(Bookmarks_Splitter);
+    FBrowsingWindowRight->setObjectName(QStringLiteral("BrowsingWindowRight"));
+    auto *Right = new QVBoxLayout(FBrowsingWindowRight);
+    Right->setContentsMargins(0, 0, 0, 0);
+    Right->setSpacing(0);
+    auto *Monitor = new QFrame(FBrowsingWindowRight);
+    Monitor->setObjectName(QStringLiteral("SystemMonitorPanel"));
+    Monitor->setFixedHeight(120);
+    Monitor->setFrameShape(QFrame::StyledPanel);
+    auto *Title = new QLabel(FBrowsingWindowRight);
+    Title->setObjectName(QStringLiteral("Bookmarks_Title"));
+    Title->setStyleSheet(QStringLiteral("background: navy; color: white; font-weight: bold; padding: 3px;"));
+    auto *BookmarkBar = new QFrame(FBrowsingWindowRight);
+    BookmarkBar->setObjectName(QStringLiteral("BookmarkBar"));
+    BookmarkBar->setFrameShape(QFrame::StyledPanel);
+    Right->addWidget(Monitor);
+    Right->addWidget(Title);
+    Right->addWidget(BookmarkBar, 1);
+    Bookmarks_Splitter->addWidget(FBrowsingWindowRight);
+    Bookmarks_Splitter->setStretchFactor(0, 1);
+    Bookmarks_Splitter->setStretchFactor(1, 0);
+    Bookmarks_Splitter->setSizes({width() - 180, 180});
+
+    FBrowsingWindowBottom = new QWidget(Central);
+    FBrowsingWindowBottom->setObjectName(QStringLiteral("BrowsingWindowBottom"));
+    FBrowsingWindowBottom->setFixedHeight(20);
+    FBrowsingWindowBottom->hide();
+
+    Rows->addWidget(Bookmarks_Splitter, 1);
+    Rows->addWidget(FBrowsingWindowBottom);
+    setCentralWidget(Central);
+}
+
+void TMainForm::ConnectMenu()
+{
+    auto On = [this](const char *Name, auto Handler) {
+        connect(FMainMenu->Item(QString::fromLatin1(Name)), &QAction::triggered, this, Handler);
+    };
+    On("MainMenu_Close", [this] { MainMenu_CloseClick(); });
+    On("View_Log", [this] { View_LogClick(); });
+    for (const char *Name : {"View_ViewStyle_OneWindow", "View_ViewStyle_TwoWindows", "View_ViewStyle_ThreeWindows",
+                             "View_ViewStyle_FourWindows"}) {
+        QAction *Item = FMainMenu->Item(QString::fromLatin1(Name));
+        connect(Item, &QAction::triggered, this, [this, Item] { View_ViewStyleClick(MenuTag(Item)); });
+    }
+    const std::pair<const char *, TSplitGroup> Groups[] = {{"View_SplitView_LeftVertical_", sgLeftVertical},
+                                                           {"View_SplitView_RightVertical_", sgRightVertical},
+                                                           {"View_SplitView_Horizontal_", sgHorizontal}};
+    for (const auto &[Prefix, Group] : Groups)
+        for (const char *Percent : {"0", "50", "100"}) {
+            QAction *Item = FMainMenu->Item(QString::fromLatin1(Prefix) + QString::fromLatin1(Percent));
+            connect(Item, &QAction::triggered, this, [this, Item, Group = Group] { View_SplitViewClick(Group, MenuTag(Item)); });
+        }
+    // The active window cannot swap with itself.
+    connect(FMainMenu->Menu(QStringLiteral("View_Swap")), &QMenu::aboutToShow, this, [this] {
+        for (int N = 1; N <= 4; ++N)
+            FMainMenu->Item(QStringLiteral("View_Swap_Window%1").arg(N))->setEnabled(N != ActiveFileView());
+    });
+    On("AboutMenu_Help", [this] { AboutMenu_HelpClick(); });
+    On("AboutMenu_About", [this] { AboutMenu_AboutClick(); });
+}
+
+TMainForm::~TMainForm()
+{
+    FileClipboard.clear();
+    CopyMoveList.clear();
+    Log(QStringLiteral("MainForm:Destroyed"), lkSystem, 30);
+}
+
+int TMainForm::ActiveFileView() const
+{
+    return FActiveFileView == 0 ? 1 : FActiveFileView;
+}
+
+void TMainForm::SetActiveFileView(int WindowNumber)
+{
+    FActiveFileView = WindowNumber;
+    for (int N = 1; N <= 4; ++N)
+        FBrowsingArea->FileViewPanel(N)->setProperty("Selected", N == WindowNumber);
+    for (int N = 1; N <= 4; ++N) {
+        QFrame *Panel = FBrowsingArea->FileViewPanel(N);
+        Panel->setStyleSheet(N == WindowNumber ? QStringLiteral("QFrame#%1 { border: 2px solid palette(highlight); }").arg(Panel->objectName())
+                                               : QString());
+    }
+}
+
+bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::FocusIn)
+        for (int N = 1; N <= 4; ++N)
+            if (Watched == FBrowsingArea->FileViewPanel(N))
+                SetActiveFileView(N);
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TMainForm::FormResize()
+{
+    FBrowsingArea->FormResize();
+}
+
+void TMainForm::ApplyTranslation()
+{
+    Log(QStringLiteral("MainForm:Apply translation strings"), lkSystem, 10);
+    FMainMenu->ApplyTranslation();
+    if (auto *Title = findChild<QLabel *>(QStringLiteral("Bookmarks_Title")))
+        Title->setText(Tr(TStr::Trans_MainForm_Bookmarks_Title));
+}
+
+QString TMainForm::ConfigFileName() const
+{
+    return ProgramFolders().ConfigFolder + QStringLiteral("config.ini");
+}
+
+void TMainForm::ProcessConfiguration(bool Save, bool Force)
+{
+    Log(QStringLiteral("MainForm:ProcessConfiguration:") + (Save ? QStringLiteral("True") : QStringLiteral("False")),
+        lkInformation, 5);
+    TMemIniFile Ini(ConfigFileName());
+    TSplitRatios &Ratios = FBrowsingArea->Ratios;
+    if (!Save) {
+        FSaveConfigOnClose = Ini.ReadBool(General, QStringLiteral("Configuration_General_SaveConfigOnClose"), true);
+        FMinimizeToSystemTray = Ini.ReadBool(General, QStringLiteral("Configuration_General_MinimizeToSystemTray"), false);
+        Ratios.VerticalSplitLeft = float(Ini.ReadFloat(General, QStringLiteral("VerticalSplitLeft"), 0.5));
+        Ratios.VerticalSplitRight = float(Ini.ReadFloat(General, QStringLiteral("VerticalSplitRight"), 0.5));
+        Ratios.HorizontalSplit = float(Ini.ReadFloat(General, QStringLiteral("HorizontalSplit"), 0.5));
+        Ratios.Clamp();
+        const QRect Current = geometry();
+        const QRect Bounds(Ini.ReadInteger(General, QStringLiteral("WindowLeft"), Current.left()),
+                           Ini.ReadInteger(General, QStringLiteral("WindowTop"), Current.top()),
+                           Ini.ReadInteger(General, QStringLiteral("WindowWidth"), Current.width()),
+                           Ini.ReadInteger(General, QStringLiteral("WindowHeight"), Current.height()));
+        setGeometry(VisibleBounds(Bounds, minimumSize()));
+        FormResize();
+        return;
+    }
+    if (!Force && !FSaveConfigOnClose)
+        return;
+    Ini.WriteBool(General, QStringLiteral("Configuration_General_SaveConfigOnClose"), FSaveConfigOnClose);
+    Ini.WriteBool(General, QStringLiteral("Configuration_General_MinimizeToSystemTray"), FMinimizeToSystemTray);
+    Ini.WriteString(General, QStringLiteral("Language"), LanguageFileName());
+    Ini.WriteFloat(General, QStringLiteral("VerticalSplitLeft"), Ratios.VerticalSplitLeft);
+    Ini.WriteFloat(General, QStringLiteral("VerticalSplitRight"), Ratios.VerticalSplitRight);
+    Ini.WriteFloat(General, QStringLiteral("HorizontalSplit"), Ratios.HorizontalSplit);
+    const QRect Bounds = normalGeometry().isValid() ? normalGeometry() : geometry();
+    Ini.WriteInteger(General, QStringLiteral("WindowLeft"), Bounds.left());
+    Ini.WriteInteger(General, QStringLiteral("WindowTop"), Bounds.top());
+    Ini.WriteInteger(General, QStringLiteral("WindowWidth"), Bounds.width());
+    Ini.WriteInteger(General, QStringLiteral("WindowHeight"), Bounds.height());
+    errno = 0;
+    if (!Ini.UpdateFile()) {
+        const int Code = errno;
+        Log(ReplacePlaceholders(Tr(TStr::Trans_MainForm_LastOsErrorOccoured), {QStringLiteral("%MSG%"), QStringLiteral("%CODE%")},
+                                {ConfigFileName() + QStringLiteral(": ") + qt_error_string(Code), QString::number(Code)}),
+            lkError, 1000);
+    }
+}
+
+void TMainForm::View_ViewStyleClick(int Tag)
+{
+    ApplyViewStyle(FBrowsingArea->Ratios, Tag);
+    FormResize();
+}
+
+void TMainForm::View_SplitViewClick(TSplitGroup Group, int Tag)
+{
+    ApplySplitView(FBrowsingArea->Ratios, Group, Tag);
+    FormResize();
+}
+
+void TMainForm::View_LogClick()
+{
+    if (FLogWindow)
+        FLogWindow->setVisible(!FLogWindow->isVisible());
+}
+
+void TMainForm::MainMenu_CloseClick()
+{
+    close();
+}
+
+void TMainForm::AboutMenu_HelpClick()
+{
+    if (!QFileInfo::exists(ProgramFolders().HelpFolder + QStringLiteral("help.zip")))
+        Log(Tr(TStr::Trans_MainForm_HelpNotFound), lkError, 1000);
+}
+
+void TMainForm::AboutMenu_AboutClick()
+{
+    MessageBox(this, QStringLiteral("Orvanel ") + VersionText(), mkInformation);
+}
+
+void TMainForm::ApplicationEventsException(const QString &Message)
+{
+    Log(QStringLiteral("MainForm:Exception:") + Message, lkError, 10000);
+}
+
+void TMainForm::GeneralTimerTimer()
+{
+    const TGeneralTimerSchedule::TActions Actions = FSchedule.Tick(FMinimized);
+    if (Actions.CleanPreviews && !GetTempFolder().isEmpty())
+        TSilentDeleteThread::StartSilentDelete(GetTempFolder() + QStringLiteral("Previews/"));
+}
+
+void TMainForm::closeEvent(QCloseEvent *Event)
+{
+    Event->accept();
+    if (FClosing)
+        return;
+    FClosing = true;
+    FGeneralTimer->stop();
+    Log(QStringLiteral("MainForm:CloseQuery"), lkNotice, 20);
+    // Workers end their current item first, so nothing they write is left half-done.
+    TWorkerThread::TerminateAll();
+    TSilentDeleteThread::SilentDeleteAndWait(GetTempFolder());
+    ProcessConfiguration(true, false);
+    FTrayIcon->hide();
+    QCoreApplication::quit();
+}
+
+void TMainForm::changeEvent(QEvent *Event)
+{
+    QMainWindow::changeEvent(Event);
+    if (Event->type() != QEvent::WindowStateChange)
+        return;
+    if (isMinimized() && !FMinimized)
+        ApplicationEventsMinimize();
+    else if (!isMinimized() && FMinimized)
+        ApplicationEventsRestore();
+}
+
+void TMainForm::ApplicationEventsMinimize()
+{
+    FMinimized = true;
+    if (FMinimizeToSystemTray && QSystemTrayIcon::isSystemTrayAvailable()) {
+        FTrayIcon->show();
+        QTimer::singleShot(0, this, &QWidget::hide); // no taskbar button while in the tray
+    }
+}
+
+void TMainForm::ApplicationEventsRestore()
+{
+    FMinimized = false;
+    if (FMinimizeToSystemTray)
+        FTrayIcon->hide();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/core/GeneralTimerSchedule.h"
+#include "app/core/ViewLayout.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+class QSystemTrayIcon;
+class QTimer;
+class TBrowsingArea;
+class TLogWindow_Form;
+class TMainMenu;
+
+// The main window: four browser windows in a browsing area, the bookmark panel on the right,
+// the desktop bars at the bottom, the main menu and the one-second timer.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Runs the creation steps (FormCreate); LogWindow is the program's log window.
+    explicit TMainForm(TLogWindow_Form *LogWindow);
+    ~TMainForm() override; // FormDestroy
+
+    // The window number (1..4) of the active browser window; 1 when none is selected.
+    int ActiveFileView() const;
+    void SetActiveFileView(int WindowNumber);
+    void FormResize();
+    void ProcessConfiguration(bool Save, bool Force);
+    void ApplyTranslation();
+    // Logs an unhandled exception; the log window opens, no dialog is shown.
+    void ApplicationEventsException(const QString &Message);
+
+    TBrowsingArea *BrowsingArea() const { return FBrowsingArea; }
+    TMainMenu *MainMenu() const { return FMainMenu; }
+    bool Minimized() const { return FMinimized; }
+
+    void View_ViewStyleClick(int Tag);
+    void View_SplitViewClick(TSplitGroup Group, int Tag);
+    void View_LogClick();
+    void MainMenu_CloseClick();
+
+    QStringList FileClipboard; // the program's own file clipboard
+    QStringList CopyMoveList;  // the selection of a pending "Copy to ..."/"Move to ..."
+    bool CopyMoveIsMove = false;
+
+protected:
+    void closeEvent(QCloseEvent *Event) override; // FormCloseQuery
+    void changeEvent(QEvent *Event) override;     // minimize and restore
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    void FormCreate();
+    void CreateLayout();
+    void ConnectMenu();
+    void GeneralTimerTimer();
+    void ApplicationEventsMinimize();
+    void ApplicationEventsRestore();
+    void AboutMenu_HelpClick();
+    void AboutMenu_AboutClick();
+    QString ConfigFileName() const;
+
+    TLogWindow_Form *FLogWindow;
+    TBrowsingArea *FBrowsingArea = nullptr;
+    QWidget *FBrowsingWindowRight = nullptr;
+    QWidget *FBrowsingWindowBottom = nullptr;
+    TMainMenu *FMainMenu = nullptr;
+    QTimer *FGeneralTimer = nullptr;
+    QSystemTrayIcon *FTrayIcon = nullptr;
+    TGeneralTimerSchedule FSchedule;
+    int FActiveFileView = 0; // 0: none selected
+    bool FMinimized = false;
+    bool FMinimizeToSystemTray = false;
+    bool FSaveConfigOnClose = true;
+    bool FClosing = false;
+};

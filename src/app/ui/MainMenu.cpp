@@ -1,0 +1,164 @@
+#include "MainMenu.h"
+
+#include "app/core/TranslationStrings.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+int MenuTag(const QAction *Action)
+{
+    return Action ? Action->property("Tag").toInt() : 0;
+}
+
+TMainMenu::TMainMenu(QMenuBar *Bar)
+    : QObject(Bar)
+{
+    Build(Bar);
+    ApplyTranslation();
+}
+
+QMenu *TMainMenu::AddMenu(QMenuBar *Bar, const char *Name, TStr Caption)
+{
+    auto *Menu = new QMenu(Bar);
+    Menu->setObjectName(QString::fromLatin1(Name));
+    Menu->menuAction()->setObjectName(QString::fromLatin1(Name));
+    Menu->setToolTipsVisible(true);
+    Bar->addMenu(Menu);
+    FEntries.push_back({Menu->menuAction(), Caption, std::nullopt});
+    return Menu;
+}
+
+QMenu *TMainMenu::AddSubMenu(QMenu *Parent, const char *Name, TStr Caption, TStr Hint)
+{
+    auto *Menu = new QMenu(Parent);
+    Menu->setObjectName(QString::fromLatin1(Name));
+    Menu->menuAction()->setObjectName(QString::fromLatin1(Name));
+    Menu->setToolTipsVisible(true);
+    Parent->addMenu(Menu);
+    FEntries.push_back({Menu->menuAction(), Caption, Hint});
+    return Menu;
+}
+
+QAction *TMainMenu::AddItem(QMenu *Menu, const char *Name, TStr Caption, TStr Hint, int Tag)
+{
+    auto *Action = new QAction(Menu);
+    Action->setObjectName(QString::fromLatin1(Name));
+    Action->setProperty("Tag", Tag);
+    Menu->addAction(Action);
+    FEntries.push_back({Action, Caption, Hint});
+    return Action;
+}
+
+void TMainMenu::AddSeparator(QMenu *Menu, TStr Hint)
+{
+    // A separator carries a section text where its language string has one.
+    QAction *Separator = Menu->addSeparator();
+    FEntries.push_back({Separator, Hint, std::nullopt});
+}
+
+void TMainMenu::Build(QMenuBar *Bar)
+{
+    QMenu *File = AddMenu(Bar, "MainMenu_File", TStr::Trans_Main_MainMenu_File);
+    AddItem(File, "MainMenu_Close", TStr::Trans_Main_MainMenu_Close, TStr::Trans_Main_MainMenu_Close_Hint);
+
+    QMenu *View = AddMenu(Bar, "MainMenu_View", TStr::Trans_Main_MainMenu_View);
+    AddItem(View, "View_Console", TStr::Trans_Main_ViewMenu_Console, TStr::Trans_Main_ViewMenu_Console_Hint);
+    QMenu *Themes = AddSubMenu(View, "View_Themes", TStr::Trans_Main_ViewMenu_Themes, TStr::Trans_Main_ViewMenu_Themes_Hint);
+    AddItem(Themes, "View_Themes_Default", TStr::Trans_Main_ViewMenu_Themes_Default, TStr::Trans_Main_ViewMenu_Themes_Default_Hint);
+    AddItem(Themes, "View_Themes_Black", TStr::Trans_Main_ViewMenu_Themes_Black, TStr::Trans_Main_ViewMenu_Themes_Black_Hint);
+    AddItem(Themes, "View_Themes_Classic", TStr::Trans_Main_ViewMenu_Themes_Classic, TStr::Trans_Main_ViewMenu_Themes_Classic_Hint);
+    AddItem(View, "View_Refresh", TStr::Trans_Main_ViewMenu_Refresh, TStr::Trans_Main_ViewMenu_Refresh_Hint, 1);
+    AddItem(View, "View_Refresh_All", TStr::Trans_Main_ViewMenu_RefreshAll, TStr::Trans_Main_ViewMenu_RefreshAll_Hint, 2);
+    AddItem(View, "View_Previews", TStr::Trans_Main_ViewMenu_Previews, TStr::Trans_Main_ViewMenu_Previews_Hint);
+
+    QMenu *Style = AddSubMenu(View, "View_ViewStyle", TStr::Trans_Main_ViewMenu_ViewStyle, TStr::Trans_Main_ViewMenu_ViewStyle_Hint);
+    AddItem(Style, "View_ViewStyle_OneWindow", TStr::Trans_Main_ViewMenu_ViewStyle_OneWindow, TStr::Trans_Main_ViewMenu_ViewStyle_OneWindow_Hint, 1);
+    AddItem(Style, "View_ViewStyle_TwoWindows", TStr::Trans_Main_ViewMenu_ViewStyle_TwoWindows, TStr::Trans_Main_ViewMenu_ViewStyle_TwoWindows_Hint, 2);
+    AddItem(Style, "View_ViewStyle_ThreeWindows", TStr::Trans_Main_ViewMenu_ViewStyle_ThreeWindows, TStr::Trans_Main_ViewMenu_ViewStyle_ThreeWindows_Hint, 3);
+    AddItem(Style, "View_ViewStyle_FourWindows", TStr::Trans_Main_ViewMenu_ViewStyle_FourWindows, TStr::Trans_Main_ViewMenu_ViewStyle_FourWindows_Hint, 4);
+
+    QMenu *Split = AddSubMenu(View, "View_SplitView", TStr::Trans_Main_ViewMenu_SplitView, TStr::Trans_Main_ViewMenu_SplitView_Hint);
+    const struct {
+        const char *Menu, *Items[3];
+        TStr Caption, Hint;
+    } Groups[] = {
+        {"View_SplitView_LeftVertical", {"View_SplitView_LeftVertical_0", "View_SplitView_LeftVertical_50", "View_SplitView_LeftVertical_100"},
+         TStr::Trans_Main_ViewMenu_SplitView_V1, TStr::Trans_Main_ViewMenu_SplitView_V1_Hint},
+        {"View_SplitView_RightVertical", {"View_SplitView_RightVertical_0", "View_SplitView_RightVertical_50", "View_SplitView_RightVertical_100"},
+         TStr::Trans_Main_ViewMenu_SplitView_V2, TStr::Trans_Main_ViewMenu_SplitView_V2_Hint},
+        {"View_SplitView_Horizontal", {"View_SplitView_Horizontal_0", "View_SplitView_Horizontal_50", "View_SplitView_Horizontal_100"},
+         TStr::Trans_Main_ViewMenu_SplitView_H, TStr::Trans_Main_ViewMenu_SplitView_H_Hint},
+    };
+    const TStr Percent[3][2] = {{TStr::Trans_Main_ViewMenu_SplitView_0Perc, TStr::Trans_Main_ViewMenu_SplitView_0Perc_Hint},
+                                {TStr::Trans_Main_ViewMenu_SplitView_50Perc, TStr::Trans_Main_ViewMenu_SplitView_50Perc_Hint},
+                                {TStr::Trans_Main_ViewMenu_SplitView_100Perc, TStr::Trans_Main_ViewMenu_SplitView_100Perc_Hint}};
+    for (const auto &Group : Groups) {
+        QMenu *Sub = AddSubMenu(Split, Group.Menu, Group.Caption, Group.Hint);
+        for (int Tag = 1; Tag <= 3; ++Tag)
+            AddItem(Sub, Group.Items[Tag - 1], Percent[Tag - 1][0], Percent[Tag - 1][1], Tag);
+    }
+
+    QMenu *Swap = AddSubMenu(View, "View_Swap", TStr::Trans_Main_ViewMenu_SwapFolder, TStr::Trans_Main_ViewMenu_SwapFolder_Hint);
+    AddItem(Swap, "View_Swap_Window1", TStr::Trans_Main_ViewMenu_SwapFolder_Window1, TStr::Trans_Main_ViewMenu_SwapFolder_Window1_Hint, 1);
+    AddItem(Swap, "View_Swap_Window2", TStr::Trans_Main_ViewMenu_SwapFolder_Window2, TStr::Trans_Main_ViewMenu_SwapFolder_Window2_Hint, 2);
+    AddItem(Swap, "View_Swap_Window3", TStr::Trans_Main_ViewMenu_SwapFolder_Window3, TStr::Trans_Main_ViewMenu_SwapFolder_Window3_Hint, 3);
+    AddItem(Swap, "View_Swap_Window4", TStr::Trans_Main_ViewMenu_SwapFolder_Window4, TStr::Trans_Main_ViewMenu_SwapFolder_Window4_Hint, 4);
+    QMenu *Same = AddSubMenu(View, "View_SameFolder", TStr::Trans_Main_ViewMenu_SameFolder, TStr::Trans_Main_ViewMenu_SameFolder_Hint);
+    AddItem(Same, "View_SameFolder_Window1", TStr::Trans_Main_ViewMenu_SameFolder_Window1, TStr::Trans_Main_ViewMenu_SameFolder_Window1_Hint, 1);
+    AddItem(Same, "View_SameFolder_Window2", TStr::Trans_Main_ViewMenu_SameFolder_Window2, TStr::Trans_Main_ViewMenu_SameFolder_Window2_Hint, 2);
+    AddItem(Same, "View_SameFolder_Window3", TStr::Trans_Main_ViewMenu_SameFolder_Window3, TStr::Trans_Main_ViewMenu_SameFolder_Window3_Hint, 3);
+    AddItem(Same, "View_SameFolder_Window4", TStr::Trans_Main_ViewMenu_SameFolder_Window4, TStr::Trans_Main_ViewMenu_SameFolder_Window4_Hint, 4);
+    AddItem(View, "View_Log", TStr::Trans_Main_ViewMenu_Log, TStr::Trans_Main_ViewMenu_Log_Hint);
+
+    QMenu *Tools = AddMenu(Bar, "MainMenu_Tools", TStr::Trans_Main_MainMenu_Tools);
+    AddItem(Tools, "Tools_Edit", TStr::Trans_Main_ToolsMenu_Edit, TStr::Trans_Main_ToolsMenu_Edit_Hint);
+    AddSeparator(Tools, TStr::Trans_Main_ToolsMenu_Seperator_1_Hint);
+
+    QMenu *Extras = AddMenu(Bar, "MainMenu_Extras", TStr::Trans_Main_MainMenu_Extras);
+    AddItem(Extras, "Extras_ProcessList", TStr::Trans_Main_ExtrasMenu_ProcessList, TStr::Trans_Main_ExtrasMenu_ProcessList_Hint);
+    AddItem(Extras, "Extras_SoftwareList", TStr::Trans_Main_ExtrasMenu_SoftwareList, TStr::Trans_Main_ExtrasMenu_SoftwareList_Hint);
+    AddItem(Extras, "Extras_DosCommand", TStr::Trans_Main_ExtrasMenu_DosCommand, TStr::Trans_Main_ExtrasMenu_DosCommand_Hint);
+    AddItem(Extras, "Extras_SynchronizeFolders", TStr::Trans_Main_ExtrasMenu_SyncFolders, TStr::Trans_Main_ExtrasMenu_SyncFolders_Hint);
+    AddItem(Extras, "Extras_Search", TStr::Trans_Main_ExtrasMenu_Search, TStr::Trans_Main_ExtrasMenu_Search_Hint);
+    AddItem(Extras, "Extras_FileSplit", TStr::Trans_Main_ExtrasMenu_FileSplit, TStr::Trans_Main_ExtrasMenu_FileSplit_Hint);
+    AddItem(Extras, "Extras_DriveList", TStr::Trans_Main_ExtrasMenu_DriveList, TStr::Trans_Main_ExtrasMenu_DriveList_Hint);
+    AddItem(Extras, "Extras_VirtualDrives", TStr::Trans_Main_ExtrasMenu_VirtualDrive, TStr::Trans_Main_ExtrasMenu_VirtualDrive_Hint);
+
+    QMenu *Configuration = AddMenu(Bar, "MainMenu_Configuration", TStr::Trans_Main_MainMenu_Configuration);
+    AddItem(Configuration, "Configuration_Settings", TStr::Trans_Main_Configuration_Settings, TStr::Trans_Main_Configuration_Settings_Hint);
+
+    // The about menu has no caption of its own in the language strings: it shows "?".
+    auto *About = new QMenu(QStringLiteral("?"), Bar);
+    About->setObjectName(QStringLiteral("MainMenu_About"));
+    About->setToolTipsVisible(true);
+    Bar->addMenu(About);
+    AddItem(About, "AboutMenu_Help", TStr::Trans_Main_AboutMenu_Help, TStr::Trans_Main_AboutMenu_Help_Hint);
+    AddItem(About, "AboutMenu_UpdateOV", TStr::Trans_Main_AboutMenu_UpdateOV, TStr::Trans_Main_AboutMenu_UpdateOV_Hint);
+    AddItem(About, "AboutMenu_About", TStr::Trans_Main_AboutMenu_About, TStr::Trans_Main_AboutMenu_About_Hint);
+}
+
+QAction *TMainMenu::Item(const QString &Name) const
+{
+    for (const TEntry &Entry : FEntries)
+        if (Entry.Action->objectName() == Name)
+            return Entry.Action;
+    return nullptr;
+}
+
+QMenu *TMainMenu::Menu(const QString &Name) const
+{
+    QAction *Action = Item(Name);
+    return Action ? Action->menu() : nullptr;
+}
+
+void TMainMenu::ApplyTranslation()
+{
+    for (const TEntry &Entry : FEntries) {
+        Entry.Action->setText(Tr(Entry.Caption));
+        if (Entry.Hint) {
+            Entry.Action->setToolTip(Tr(*Entry.Hint));
+            Entry.Action->setStatusTip(Tr(*Entry.Hint));
+        }
+    }
+}

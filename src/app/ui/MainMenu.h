@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/core/TranslationKeys.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+// The main menu's items, each named as the program names it (menu + "_" + item), with the
+// language keys of its caption and hint and its tag. A family of items shares one handler that
+// tells them apart by the tag.
+class TMainMenu : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TMainMenu(QMenuBar *Bar);
+
+    QAction *Item(const QString &Name) const;
+    QMenu *Menu(const QString &Name) const;
+    void ApplyTranslation();
+
+private:
+    struct TEntry {
+        QAction *Action;
+        TStr Caption;
+        std::optional<TStr> Hint;
+    };
+    QMenu *AddMenu(QMenuBar *Bar, const char *Name, TStr Caption);
+    QMenu *AddSubMenu(QMenu *Parent, const char *Name, TStr Caption, TStr Hint);
+    QAction *AddItem(QMenu *Menu, const char *Name, TStr Caption, TStr Hint, int Tag = 0);
+    void AddSeparator(QMenu *Menu, TStr Hint);
+    void Build(QMenuBar *Bar);
+
+    std::vector<TEntry> FEntries;
+};
+
+// The tag of a menu item (0 when it has none).
+int MenuTag(const QAction *Action);

@@ -1,0 +1,182 @@
+#include "ProgramBlock.h"
+
+#include "LogWindow_main.h"
+#include "MainForm_main.h"
+#include "MessageBoxes.h"
+#include "SelectLanguage_main.h"
+#include "SplashScreen_main.h"
+#include "app/core/DialogCaptions.h"
+#include "app/core/Log.h"
+#include "app/core/StartupOptions.h"
+#include "app/core/TranslationStrings.h"
+#include "core/MemIniFile.h"
+#include "platform/ProgramFolders.h"
+#include "platform/TempFolder.h"
+
+#include <QFileInfo>
+#include <QIcon>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <exception>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int SignalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char Byte = 1;
+    [[maybe_unused]] const ssize_t Written = write(SignalPipe[1], &Byte, 1);
+}
+
+// The last folder that holds the file wins: the user's own folder comes after the installed one.
+QString FindLanguageFile(const QString &FileName)
+{
+    QString Found;
+    for (const QString &Folder : ProgramFolders().LanguagesFolders)
+        if (QFileInfo(Folder + FileName).isFile())
+            Found = Folder + FileName;
+    return Found;
+}
+
+// Asked only when there is no configuration yet; "No" ends the process before any window shows.
+bool ConfirmFirstStart()
+{
+    const QString ConfigFile = ProgramFolders().ConfigFolder + QStringLiteral("config.ini");
+    if (QFileInfo::exists(ConfigFile))
+        return true;
+    const QString Question = ReplacePlaceholders(DialogCaptions(DialogLanguage()).FirstStartQuestion,
+                                                 {QStringLiteral("%CONFIGFOLDER%")}, {ProgramFolders().ConfigFolder});
+    return MessageBox(nullptr, Question, mkConfirmation) == idYes;
+}
+
+void ChooseAndLoadLanguage(TLogWindow_Form *LogWindow)
+{
+    const QString ConfigFile = ProgramFolders().ConfigFolder + QStringLiteral("config.ini");
+    QString FileName = TMemIniFile(ConfigFile).ReadString(QStringLiteral("General"), QStringLiteral("Language"), QString());
+    if (FileName.isEmpty() && !QFileInfo::exists(ConfigFile)) {
+        const QList<TLanguageFile> Files = ListLanguageFiles(ProgramFolders().LanguagesFolders);
+        if (!Files.isEmpty()) {
+            TSelectLanguage_Form Dialog(Files);
+            Dialog.exec();
+            FileName = Dialog.LanguageFileName();
+        }
+    }
+    SetLanguageFileName(FileName);
+    const QString Path = FileName.isEmpty() ? QString() : FindLanguageFile(FileName);
+    if (!Path.isEmpty() && LoadLanguage(Path) && LogWindow)
+        LogWindow->ApplyTranslation();
+}
+
+} // namespace
+
+TOvApplication::TOvApplication(int &Argc, char **Argv)
+    : QApplication(Argc, Argv)
+{
+}
+
+bool TOvApplication::notify(QObject *Receiver, QEvent *Event)
+{
+    QString Message;
+    try {
+        return QApplication::notify(Receiver, Event);
+    } catch (const std::exception &Error) {
+        Message = QString::fromLocal8Bit(Error.what());
+    } catch (...) {
+        Message = QStringLiteral("unknown exception");
+    }
+    if (OnException)
+        OnException(Message);
+    else
+        Log(QStringLiteral("MainForm:Exception:") + Message, lkError, 10000);
+    return false;
+}
+
+void InstallSessionEndHandler(std::function<void()> OnSessionEnd)
+{
+    if (SignalPipe[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0)
+        return;
+    auto *Notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(Notifier, &QSocketNotifier::activated, qApp, [OnSessionEnd = std::move(OnSessionEnd)] {
+        char Byte = 0;
+        [[maybe_unused]] const ssize_t Read = read(SignalPipe[0], &Byte, 1);
+        OnSessionEnd();
+    });
+    struct sigaction Action {};
+    Action.sa_handler = OnSignal;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &Action, nullptr);
+    sigaction(SIGINT, &Action, nullptr);
+}
+
+int RunProgram(int Argc, char **Argv)
+{
+    TOvApplication App(Argc, Argv);
+    App.setApplicationName(QStringLiteral("Orvanel"));
+    App.setApplicationDisplayName(QStringLiteral("Orvanel"));
+    App.setWindowIcon(QIcon(QStringLiteral(":/icons/orvanel.svg")));
+    App.setQuitOnLastWindowClosed(false); // the main window's close ends the program
+
+    TStartupOptions Options;
+    try {
+        Options = ParseCommandLine(App.arguments().mid(1));
+    } catch (...) {
+    }
+    SetStartupOptions(Options);
+
+    TLogWindow_Form *LogWindow = nullptr;
+    try {
+        TLog::Create(Options.DeveloperMode);
+        LogWindow = new TLogWindow_Form;
+        if (Options.DebugMode) {
+            Log(QStringLiteral("Debug: main.initialization"), lkSystem, 100);
+            Log(QStringLiteral("Debug: logwindow_main.initialization"), lkSystem, 100);
+        }
+    } catch (...) {
+    }
+    try {
+        CleanStaleTempFolders();
+    } catch (...) {
+    }
+
+    SetProgramFolders(ResolveProgramFolders(QCoreApplication::applicationDirPath(),
+                                            QCoreApplication::applicationDirPath() + QStringLiteral("/../share/orvanel")));
+    if (!ConfirmFirstStart()) {
+        delete LogWindow;
+        return 0;
+    }
+
+    QPointer<TSplashScreen_Form> Splash = new TSplashScreen_Form;
+    Splash->show();
+    Splash->repaint();
+    QCoreApplication::processEvents();
+
+    TMainForm *MainForm = nullptr;
+    try {
+        ChooseAndLoadLanguage(LogWindow);
+        MainForm = new TMainForm(LogWindow);
+        MainForm->show();
+    } catch (const std::exception &Error) {
+        Log(QStringLiteral("MainForm:Exception:") + QString::fromLocal8Bit(Error.what()), lkError, 10000);
+    }
+    if (Splash)
+        Splash->EnableCloseTimer();
+    if (!MainForm)
+        return 1;
+    App.OnException = [MainForm](const QString &Message) { MainForm->ApplicationEventsException(Message); };
+    InstallSessionEndHandler([MainForm] { MainForm->close(); });
+
+    const int ExitCode = App.exec();
+
+    App.OnException = nullptr;
+    delete Splash;
+    delete MainForm;
+    TLog::Shutdown(ProgramFolders().LogsFolder + QStringLiteral("Log.txt"));
+    delete LogWindow;
+    return ExitCode;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+
+// The start-up splash: one of four pictures at random and the version; it closes itself 2500 ms
+// after its timer is enabled, or on a mouse press.
+class TSplashScreen_Form : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TSplashScreen_Form(QWidget *Parent = nullptr);
+    void EnableCloseTimer();
+    int Picture() const { return FPicture; }
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+    void mousePressEvent(QMouseEvent *Event) override;
+
+private:
+    int FPicture; // 0..3
+    QLabel *FVersionLabel;
+    QTimer *FCloseTimer;
+};

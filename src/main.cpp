@@ -1,0 +1,6 @@
+#include "app/ui/ProgramBlock.h"
+
+int main(int argc, char **argv)
+{
+    return RunProgram(argc, argv);
+}

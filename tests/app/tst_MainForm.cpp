@@ -1,0 +1,187 @@
+#include "app/core/Log.h"
+#include "app/core/LogRows.h"
+#include "app/ui/BrowsingArea.h"
+#include "app/ui/LogWindow_main.h"
+#include "app/ui/MainForm_main.h"
+#include "app/ui/MainMenu.h"
+#include "app/ui/ProgramBlock.h"
+#include "platform/ProgramFolders.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <stdexcept>
+
+class tst_MainForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void fourPanesAndMenus();
+    void viewStylesSetRatios();
+    void shareKeptAfterSplitterMoveAndResize();
+    void exceptionFromMenuCommandIsLogged();
+    void configurationClampedAndWritten();
+    void activeWindow();
+
+private:
+    void Trigger(const char *Name) { FForm->MainMenu()->Item(QString::fromLatin1(Name))->trigger(); }
+    int PanelHeight(int N) { return FForm->BrowsingArea()->HorizontalSplitter(N % 2 ? 1 : 2)->sizes().at(N <= 2 ? 0 : 1); }
+    QTemporaryDir FHome;
+    TLogWindow_Form *FLogWindow = nullptr;
+    TMainForm *FForm = nullptr;
+};
+
+void tst_MainForm::initTestCase()
+{
+    qputenv("ORVANEL_HOME", FHome.path().toUtf8());
+    SetProgramFolders(ResolveProgramFolders(FHome.path(), FHome.path()));
+}
+
+void tst_MainForm::init()
+{
+    TLog::Create(false);
+    FLogWindow = new TLogWindow_Form;
+    FForm = new TMainForm(FLogWindow);
+    FForm->setGeometry(0, 0, 1000, 700);
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm));
+}
+
+void tst_MainForm::cleanup()
+{
+    delete FForm;
+    TLog::Shutdown(FHome.filePath("Logs/Log.txt"));
+    delete FLogWindow;
+}
+
+void tst_MainForm::fourPanesAndMenus()
+{
+    for (int N = 1; N <= 4; ++N) {
+        QFrame *Panel = FForm->BrowsingArea()->FileViewPanel(N);
+        QCOMPARE(Panel->objectName(), QStringLiteral("FileViewPanel%1").arg(N));
+        QVERIFY(Panel->isVisible());
+        QVERIFY(Panel->width() > 100 && Panel->height() > 100);
+    }
+    // every item of the view and window commands is there, with its caption from the table
+    for (const char *Name : {"View_Console", "View_Themes_Default", "View_Themes_Black", "View_Themes_Classic", "View_Refresh",
+                             "View_Refresh_All", "View_Previews", "View_Swap_Window4", "View_SameFolder_Window1", "View_Log",
+                             "Extras_ProcessList", "Extras_SoftwareList", "Extras_Search", "Extras_FileSplit",
+                             "Extras_VirtualDrives", "Extras_DriveList", "Extras_SynchronizeFolders", "Extras_DosCommand",
+                             "Tools_Edit", "Configuration_Settings", "AboutMenu_Help", "AboutMenu_UpdateOV", "AboutMenu_About",
+                             "MainMenu_Close"}) {
+        QAction *Item = FForm->MainMenu()->Item(QString::fromLatin1(Name));
+        QVERIFY2(Item, Name);
+        QVERIFY2(!Item->text().isEmpty(), Name);
+    }
+    QCOMPARE(FForm->MainMenu()->Item("View_ViewStyle_FourWindows")->text(), QString("Four windows"));
+}
+
+void tst_MainForm::viewStylesSetRatios()
+{
+    TBrowsingArea *Area = FForm->BrowsingArea();
+    Trigger("View_ViewStyle_OneWindow");
+    QCOMPARE(Area->Ratios.VerticalSplitLeft, 1.0f);
+    QCOMPARE(Area->Ratios.HorizontalSplit, 1.0f);
+    QCOMPARE(PanelHeight(3), 0);
+    QCOMPARE(Area->VerticalSplitter()->sizes().at(1), 0);
+    Trigger("View_ViewStyle_FourWindows");
+    // equal but for the splitter handle, which the lower window gives up
+    const int Handle = Area->HorizontalSplitter(1)->handleWidth();
+    QVERIFY(qAbs(PanelHeight(1) - PanelHeight(3)) <= Handle);
+    QVERIFY(qAbs(PanelHeight(2) - PanelHeight(4)) <= Handle);
+    const QList<int> Columns = Area->VerticalSplitter()->sizes();
+    QVERIFY(qAbs(Columns.at(0) - Columns.at(1)) <= Area->VerticalSplitter()->handleWidth());
+    Trigger("View_SplitView_RightVertical_0");
+    QCOMPARE(Area->Ratios.VerticalSplitRight, 0.0f);
+    QCOMPARE(PanelHeight(2), 0);
+    Trigger("View_SplitView_Horizontal_100");
+    QCOMPARE(Area->Ratios.HorizontalSplit, 1.0f);
+}
+
+void tst_MainForm::shareKeptAfterSplitterMoveAndResize()
+{
+    TBrowsingArea *Area = FForm->BrowsingArea();
+    QSplitter *Left = Area->HorizontalSplitter(1);
+    const int Height = Left->height();
+    // A user drags the left column's splitter to a quarter of the height.
+    QMetaObject::invokeMethod(Left, [&] {
+        Left->setSizes({Height / 4, Height - Height / 4});
+        emit Left->splitterMoved(Height / 4, 1);
+    });
+    QVERIFY(qAbs(Area->Ratios.VerticalSplitLeft - 0.25f) < 0.02f);
+    FForm->resize(900, 1000);
+    QTRY_VERIFY(Left->height() > Height);
+    const double Share = double(Left->sizes().at(0)) / Left->height();
+    QVERIFY2(qAbs(Share - 0.25) < 0.02, qPrintable(QString::number(Share)));
+}
+
+void tst_MainForm::exceptionFromMenuCommandIsLogged()
+{
+    auto *App = qobject_cast<TOvApplication *>(qApp);
+    App->OnException = [this](const QString &Message) { FForm->ApplicationEventsException(Message); };
+    QMenu *View = FForm->MainMenu()->Menu("MainMenu_View");
+    QAction *Faulty = View->addAction("Faulty");
+    connect(Faulty, &QAction::triggered, this, [] { throw std::runtime_error("disk on fire"); });
+    QVERIFY(!FLogWindow->isVisible());
+    // delivered through the event loop, as a click on the item would be
+    QMetaObject::invokeMethod(Faulty, &QAction::trigger, Qt::QueuedConnection);
+    QTRY_VERIFY(FLogWindow->isVisible());
+    TLogRows *Rows = TLog::Instance()->Rows();
+    const int Last = Rows->rowCount() - 1;
+    QCOMPARE(Rows->index(Last, TLogRows::colLog).data().toString(), QString("MainForm:Exception:disk on fire "));
+    QCOMPARE(Rows->index(Last, 0).data(TLogRows::KindRole).toInt(), int(lkError));
+    QVERIFY(FForm->isVisible()); // the program goes on
+    App->OnException = nullptr;
+}
+
+void tst_MainForm::configurationClampedAndWritten()
+{
+    const QString Config = FHome.filePath("Config/config.ini");
+    QDir().mkpath(FHome.filePath("Config"));
+    QFile File(Config);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write("[General]\nVerticalSplitLeft=7\nVerticalSplitRight=-1\nHorizontalSplit=oops\n"
+               "WindowLeft=-90000\nWindowTop=-90000\nWindowWidth=10\nWindowHeight=10\n[Other]\nKeep=me\n");
+    File.close();
+    FForm->ProcessConfiguration(false, false);
+    const TSplitRatios &R = FForm->BrowsingArea()->Ratios;
+    QCOMPARE(R.VerticalSplitLeft, 1.0f);
+    QCOMPARE(R.VerticalSplitRight, 0.0f);
+    QCOMPARE(R.HorizontalSplit, 0.5f);
+    QVERIFY(FForm->width() >= 600 && FForm->height() >= 400);
+    QVERIFY(FForm->x() > -1000 && FForm->y() > -1000);
+    FForm->ProcessConfiguration(true, false);
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    const QByteArray Text = File.readAll();
+    QVERIFY(Text.contains("VerticalSplitLeft=1\n"));
+    QVERIFY(Text.contains("[Other]\nKeep=me\n"));
+    File.remove();
+}
+
+void tst_MainForm::activeWindow()
+{
+    QCOMPARE(FForm->ActiveFileView(), 1);
+    FForm->BrowsingArea()->FileViewPanel(3)->setFocus();
+    QTRY_COMPARE(FForm->ActiveFileView(), 3);
+    QMenu *Swap = FForm->MainMenu()->Menu("View_Swap");
+    QMetaObject::invokeMethod(Swap, "aboutToShow");
+    QVERIFY(!FForm->MainMenu()->Item("View_Swap_Window3")->isEnabled());
+    QVERIFY(FForm->MainMenu()->Item("View_Swap_Window1")->isEnabled());
+}
+
+int main(int Argc, char **Argv)
+{
+    TOvApplication App(Argc, Argv);
+    tst_MainForm Test;
+    return QTest::qExec(&Test, Argc, Argv);
+}
+
+#include "tst_MainForm.moc"

@@ -1,0 +1,44 @@
+# Shared helpers of the end-to-end tests: a private virtual X server and the program under test.
+set -euo pipefail
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+start_xvfb() {
+  local fd_file
+  fd_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n1 "$fd_file")"
+  rm -f "$fd_file"
+  trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
+}
+
+# wait_window <name regex> [seconds]: prints the first matching window id
+wait_window() {
+  local name=$1 seconds=${2:-20} id
+  for _ in $(seq $((seconds * 10))); do
+    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# wait_exit <pid> [seconds]: waits for the process and returns its exit code
+wait_exit() {
+  local pid=$1 seconds=${2:-30}
+  for _ in $(seq $((seconds * 10))); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; return $?; }
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null || true
+  fail "process $pid did not end within ${seconds}s"
+}
+
+# not_blank <png>: the picture is not one flat colour
+not_blank() {
+  local deviation
+  deviation=$(convert "$1" -colorspace Gray -format '%[fx:standard_deviation]' info:)
+  awk -v d="$deviation" 'BEGIN { exit !(d > 0.01) }' || fail "screenshot $1 is blank (deviation $deviation)"
+}
