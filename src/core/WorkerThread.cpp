@@ -153,6 +153,7 @@ void TWorkerThread::run()
 
 void TWorkerThread::Finish()
 {
+    wait(); // "finished" comes just before the thread returns; delete only after it has
     if (!Detached() && OnTerminate)
         OnTerminate(this);
     deleteLater();

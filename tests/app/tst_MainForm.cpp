@@ -1,5 +1,6 @@
 #include "app/core/Log.h"
 #include "app/core/LogRows.h"
+#include "app/core/TranslationStrings.h"
 #include "app/ui/BrowsingArea.h"
 #include "app/ui/LogWindow_main.h"
 #include "app/ui/MainForm_main.h"
@@ -11,6 +12,7 @@
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,6 +32,7 @@ private slots:
     void exceptionFromMenuCommandIsLogged();
     void configurationClampedAndWritten();
     void activeWindow();
+    void languageSwitchWhileWorkerLogs();
 
 private:
     void Trigger(const char *Name) { FForm->MainMenu()->Item(QString::fromLatin1(Name))->trigger(); }
@@ -175,6 +178,37 @@ void tst_MainForm::activeWindow()
     QMetaObject::invokeMethod(Swap, "aboutToShow");
     QVERIFY(!FForm->MainMenu()->Item("View_Swap_Window3")->isEnabled());
     QVERIFY(FForm->MainMenu()->Item("View_Swap_Window1")->isEnabled());
+}
+
+void tst_MainForm::languageSwitchWhileWorkerLogs()
+{
+    const QString Resources = qEnvironmentVariable("OV_TEST_DATA") + "/../../../resources/Languages/";
+    QDir().mkpath(FHome.filePath("Languages"));
+    for (const char *Name : {"German.lng", "English.lng"})
+        QVERIFY(QFile::copy(Resources + Name, FHome.filePath(QString("Languages/") + Name)));
+    std::atomic<bool> Stop{false};
+    QThread *Worker = QThread::create([&] {
+        while (!Stop.load())
+            Log(Tr(TStr::Trans_LoggingForm_Clear) + " " + Tr(TStr::Trans_Main_ViewMenu_Log), lkError, 1000);
+    });
+    Worker->start();
+    for (int I = 0; I < 20; ++I) {
+        FForm->SwitchLanguage("German.lng");
+        QCoreApplication::processEvents();
+        FForm->SwitchLanguage("English.lng");
+        QCoreApplication::processEvents();
+    }
+    FForm->SwitchLanguage("German.lng");
+    Stop = true;
+    QVERIFY(Worker->wait(5000));
+    delete Worker;
+    QCOMPARE(FForm->MainMenu()->Item("View_ViewStyle_FourWindows")->text(), QString("Vier Fenster"));
+    QCOMPARE(FForm->MainMenu()->Item("View_Refresh_All")->toolTip(), QString("Refresh all four windows")); // not translated: kept
+    QCOMPARE(FLogWindow->windowTitle(), QString("Protokoll"));
+    QCOMPARE(FLogWindow->findChild<QPushButton *>("Clear_Button")->text(), QString("Leeren"));
+    QCOMPARE(LanguageFileName(), QString("German.lng"));
+    FForm->SwitchLanguage("English.lng");
+    QCOMPARE(FLogWindow->windowTitle(), QString("Debug"));
 }
 
 int main(int Argc, char **Argv)

@@ -44,12 +44,14 @@ void tst_WorkerThread::synchronizeRunsOnUserInterfaceThread()
     std::atomic<bool> RanOnUi{false};
     std::atomic<bool> Returned{false};
     auto *Worker = new TLambdaWorker;
+    QPointer<TLambdaWorker> Guard(Worker);
     Worker->Body = [&](TLambdaWorker *W) {
         Returned = W->Synchronize([&] { RanOnUi = QThread::currentThread() == Ui; });
     };
     Worker->Start();
     QTRY_VERIFY(Returned.load());
     QVERIFY(RanOnUi.load());
+    QTRY_VERIFY(Guard.isNull());
 }
 
 void tst_WorkerThread::completionHandlerThenSelfDelete()
@@ -167,11 +169,13 @@ void tst_WorkerThread::priorityLowersNice()
 {
     std::atomic<int> Nice{-100};
     auto *Worker = new TLambdaWorker;
+    QPointer<TLambdaWorker> Guard(Worker);
     Worker->SetThreadPriority(tpLowest);
     Worker->Body = [&](TLambdaWorker *) { Nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); };
     Worker->Start();
     QTRY_VERIFY(Nice.load() != -100);
     QCOMPARE(Nice.load(), getpriority(PRIO_PROCESS, 0) + 10);
+    QTRY_VERIFY(Guard.isNull());
 }
 
 void tst_WorkerThread::terminateAllEndsEveryWorker()

@@ -201,6 +201,15 @@ QList<TLanguageFile> ListLanguageFiles(const QStringList &Folders)
     return ByName.values();
 }
 
+QString FindLanguageFile(const QStringList &Folders, const QString &FileName)
+{
+    QString Found;
+    for (const QString &Folder : Folders)
+        if (QFileInfo(QDir(Folder).filePath(FileName)).isFile())
+            Found = QDir(Folder).filePath(FileName);
+    return Found;
+}
+
 int PreselectedLanguage(const QList<TLanguageFile> &Files)
 {
     int Selected = 0;

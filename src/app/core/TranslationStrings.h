@@ -51,5 +51,7 @@ struct TLanguageFile {
 // Every file ending in ".lng" (any case) in the folders, sorted by display name; a name found
 // in several folders is listed once, from the last folder (the user's own).
 QList<TLanguageFile> ListLanguageFiles(const QStringList &Folders);
+// The file of that name in the last folder that holds it (the user's own folder comes last).
+QString FindLanguageFile(const QStringList &Folders, const QString &FileName);
 // The entry to preselect: the last whose upper-cased file name starts with "ENGLISH", else 0.
 int PreselectedLanguage(const QList<TLanguageFile> &Files);

@@ -241,6 +241,17 @@ void TMainForm::ApplyTranslation()
         Title->setText(Tr(TStr::Trans_MainForm_Bookmarks_Title));
 }
 
+void TMainForm::SwitchLanguage(const QString &FileName)
+{
+    const QString Path = FindLanguageFile(ProgramFolders().LanguagesFolders, FileName);
+    if (Path.isEmpty() || !LoadLanguage(Path))
+        return;
+    SetLanguageFileName(FileName);
+    ApplyTranslation();
+    if (FLogWindow)
+        FLogWindow->ApplyTranslation();
+}
+
 QString TMainForm::ConfigFileName() const
 {
     return ProgramFolders().ConfigFolder + QStringLiteral("config.ini");

@@ -28,6 +28,9 @@ public:
     void FormResize();
     void ProcessConfiguration(bool Save, bool Force);
     void ApplyTranslation();
+    // Loads another language file at run time (the settings dialog's way) and re-applies the
+    // texts of the main window and of every window built so far.
+    void SwitchLanguage(const QString &FileName);
     // Logs an unhandled exception; the log window opens, no dialog is shown.
     void ApplicationEventsException(const QString &Message);
 

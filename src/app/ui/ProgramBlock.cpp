@@ -33,16 +33,6 @@ void OnSignal(int)
     [[maybe_unused]] const ssize_t Written = write(SignalPipe[1], &Byte, 1);
 }
 
-// The last folder that holds the file wins: the user's own folder comes after the installed one.
-QString FindLanguageFile(const QString &FileName)
-{
-    QString Found;
-    for (const QString &Folder : ProgramFolders().LanguagesFolders)
-        if (QFileInfo(Folder + FileName).isFile())
-            Found = Folder + FileName;
-    return Found;
-}
-
 // Asked only when there is no configuration yet; "No" ends the process before any window shows.
 bool ConfirmFirstStart()
 {
@@ -67,7 +57,7 @@ void ChooseAndLoadLanguage(TLogWindow_Form *LogWindow)
         }
     }
     SetLanguageFileName(FileName);
-    const QString Path = FileName.isEmpty() ? QString() : FindLanguageFile(FileName);
+    const QString Path = FileName.isEmpty() ? QString() : FindLanguageFile(ProgramFolders().LanguagesFolders, FileName);
     if (!Path.isEmpty() && LoadLanguage(Path) && LogWindow)
         LogWindow->ApplyTranslation();
 }
