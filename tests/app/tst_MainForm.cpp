@@ -6,7 +6,9 @@
 #include "app/ui/MainForm_main.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/ProgramBlock.h"
+#include "core/WorkerThread.h"
 #include "platform/ProgramFolders.h"
+#include "platform/TempFolder.h"
 
 #include <QAction>
 #include <QFrame>
@@ -33,6 +35,7 @@ private slots:
     void configurationClampedAndWritten();
     void activeWindow();
     void languageSwitchWhileWorkerLogs();
+    void closeWaitsForWorkersAndCleansOwnTempFolder();
 
 private:
     void Trigger(const char *Name) { FForm->MainMenu()->Item(QString::fromLatin1(Name))->trigger(); }
@@ -188,8 +191,10 @@ void tst_MainForm::languageSwitchWhileWorkerLogs()
         QVERIFY(QFile::copy(Resources + Name, FHome.filePath(QString("Languages/") + Name)));
     std::atomic<bool> Stop{false};
     QThread *Worker = QThread::create([&] {
-        while (!Stop.load())
+        while (!Stop.load()) {
             Log(Tr(TStr::Trans_LoggingForm_Clear) + " " + Tr(TStr::Trans_Main_ViewMenu_Log), lkError, 1000);
+            QThread::usleep(300); // a busy worker, not a flood the window could never catch up with
+        }
     });
     Worker->start();
     for (int I = 0; I < 20; ++I) {
@@ -209,6 +214,48 @@ void tst_MainForm::languageSwitchWhileWorkerLogs()
     QCOMPARE(LanguageFileName(), QString("German.lng"));
     FForm->SwitchLanguage("English.lng");
     QCOMPARE(FLogWindow->windowTitle(), QString("Debug"));
+}
+
+namespace {
+
+class TItemWorker : public TWorkerThread
+{
+public:
+    std::atomic<int> *Started = nullptr, *Finished = nullptr; // outlive the worker
+
+protected:
+    void Execute() override
+    {
+        while (CheckPause()) {
+            ++*Started;
+            QThread::msleep(30); // an item that must not be cut short
+            ++*Finished;
+        }
+    }
+};
+
+} // namespace
+
+void tst_MainForm::closeWaitsForWorkersAndCleansOwnTempFolder()
+{
+    const QString Mine = GetTempFolder();
+    QVERIFY(QDir().mkpath(Mine + "Previews/sub"));
+    const QString Other = QFileInfo(ExcludeBackslash(Mine)).path() + "/1-other-instance/";
+    QVERIFY(QDir().mkpath(Other));
+    std::atomic<int> Started{0}, Finished{0};
+    auto *Worker = new TItemWorker;
+    Worker->Started = &Started;
+    Worker->Finished = &Finished;
+    QPointer<TItemWorker> Guard(Worker);
+    Worker->Start();
+    QTRY_VERIFY(Started.load() > 0);
+    FForm->close();
+    QVERIFY(Guard.isNull()); // the close returned only after the worker ended
+    QCOMPARE(Started.load(), Finished.load());
+    QTRY_COMPARE(TWorkerThread::LiveCount(), 0); // the clean-up worker deletes itself next
+    QVERIFY(!QFileInfo::exists(Mine));
+    QVERIFY(QFileInfo::exists(Other));
+    QDir(Other).removeRecursively();
 }
 
 int main(int Argc, char **Argv)

@@ -2,6 +2,7 @@
 
 #include "LogRows.h"
 #include "app/core/TranslationStrings.h"
+#include "core/LocaleText.h"
 #include "platform/DriveList.h"
 #include "platform/SystemInfo.h"
 
@@ -25,13 +26,6 @@ QRecursiveMutex &LogLock()
 }
 
 TLog *CurrentLog = nullptr; // guarded by LogLock()
-
-QString LongTimeText()
-{
-    QString Format = QLocale().timeFormat(QLocale::LongFormat);
-    Format.remove(QLatin1Char('t'));
-    return QLocale().toString(QTime::currentTime(), Format.trimmed());
-}
 
 QString KibibyteText(qint64 Bytes)
 {
@@ -87,7 +81,7 @@ void TLog::Write(const QString &Text, int Kind, int Importance)
         return;
     const int MaxWidth = WrapWidth ? WrapWidth() : 0;
     const QStringList Lines = WrapLogText(Text, MaxWidth, MaxWidth > 0 ? TextWidth : nullptr);
-    FRows->AddEntry(LongTimeText(), Kind > 2 ? int(lkSystem) : Kind, Lines);
+    FRows->AddEntry(LongTimeText(QTime::currentTime()), Kind > 2 ? int(lkSystem) : Kind, Lines);
     // Auto-open is always on, so every entry kept shows the window.
     if (ShowWindow)
         ShowWindow();

@@ -1,0 +1,250 @@
+#include "ExecuteThread.h"
+
+#include "app/core/Log.h"
+#include "app/core/TranslationStrings.h"
+#include "helper_functions.h"
+#include "platform/ProgramFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// GLib names a struct member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
+namespace {
+
+int CodeFromErrno(int Error)
+{
+    switch (Error) {
+    case ENOENT:
+        return seFileNotFound;
+    case ENOTDIR:
+        return sePathNotFound;
+    case EACCES:
+    case EPERM:
+        return seAccessDenied;
+    case ENOMEM:
+        return seOutOfMemory;
+    case EAGAIN:
+        return seOutOfResources;
+    case ENOEXEC:
+        return seBadFormat;
+    case ETXTBSY:
+        return seSharingViolation;
+    default:
+        return -Error;
+    }
+}
+
+// QProcess reports a failed start only as "<call>: <system text>"; the text names the errno.
+int CodeFromStartError(const QString &Message)
+{
+    if (Message.startsWith(QLatin1String("chdir:")))
+        return sePathNotFound;
+    for (int Error = 1; Error < 134; ++Error)
+        if (Message.endsWith(QLatin1String(": ") + qt_error_string(Error)))
+            return CodeFromErrno(Error);
+    return -EIO;
+}
+
+int CodeFromGError(const GError *Error, int Default)
+{
+    if (Error && Error->domain == G_SPAWN_ERROR) {
+        switch (Error->code) {
+        case G_SPAWN_ERROR_NOENT:
+            return seFileNotFound;
+        case G_SPAWN_ERROR_CHDIR:
+        case G_SPAWN_ERROR_NOTDIR:
+            return sePathNotFound;
+        case G_SPAWN_ERROR_ACCES:
+        case G_SPAWN_ERROR_PERM:
+            return seAccessDenied;
+        case G_SPAWN_ERROR_NOMEM:
+            return seOutOfMemory;
+        case G_SPAWN_ERROR_NOEXEC:
+            return seBadFormat;
+        case G_SPAWN_ERROR_TXTBUSY:
+            return seSharingViolation;
+        default:
+            break;
+        }
+    } else if (Error && Error->domain == G_IO_ERROR) {
+        switch (Error->code) {
+        case G_IO_ERROR_NOT_FOUND:
+            return seFileNotFound;
+        case G_IO_ERROR_PERMISSION_DENIED:
+            return seAccessDenied;
+        case G_IO_ERROR_NOT_SUPPORTED:
+            return seNoAssociation;
+        default:
+            break;
+        }
+    }
+    return Default;
+}
+
+QString ResolveFile(const QString &File, const QString &Folder)
+{
+    const QDir Base(Folder.isEmpty() ? QDir::currentPath() : Folder);
+    if (File.contains(QLatin1Char('/')) || PathExists(Base.absoluteFilePath(File)))
+        return Base.absoluteFilePath(File);
+    const QString OnPath = QStandardPaths::findExecutable(File);
+    return OnPath.isEmpty() ? Base.absoluteFilePath(File) : OnPath;
+}
+
+// A file is a program only with an x bit and a header the kernel runs, so that documents on
+// file systems that mark every file executable still open in their application.
+bool IsProgram(const QString &Path)
+{
+    const QByteArray Name = QFile::encodeName(Path);
+    struct stat St {
+    };
+    if (stat(Name.constData(), &St) != 0 || !S_ISREG(St.st_mode) || !(St.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)))
+        return false;
+    const int Fd = open(Name.constData(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0)
+        return true; // executable but unreadable: let the start tell
+    char Head[4] = {};
+    const ssize_t Read = read(Fd, Head, sizeof Head);
+    close(Fd);
+    static constexpr char ElfMagic[4] = {0x7f, 'E', 'L', 'F'};
+    return (Read >= 4 && std::memcmp(Head, ElfMagic, 4) == 0) || (Read >= 2 && Head[0] == '#' && Head[1] == '!');
+}
+
+int StartProgram(const QString &Path, const QString &Parameters, const QString &Folder)
+{
+    QProcess Process;
+    Process.setProgram(Path);
+    Process.setArguments(QProcess::splitCommand(Parameters));
+    Process.setWorkingDirectory(Folder);
+    return Process.startDetached() ? seSuccess : CodeFromStartError(Process.errorString());
+}
+
+int OpenUri(const QString &Uri)
+{
+    g_autoptr(GError) Error = nullptr;
+    if (g_app_info_launch_default_for_uri(Uri.toUtf8().constData(), nullptr, &Error))
+        return seSuccess;
+    return CodeFromGError(Error, seNoAssociation);
+}
+
+int OpenDocument(const QString &Path)
+{
+    g_autoptr(GFile) File = g_file_new_for_path(QFile::encodeName(Path).constData());
+    g_autoptr(GError) Error = nullptr;
+    g_autoptr(GAppInfo) Application = g_file_query_default_handler(File, nullptr, &Error);
+    if (!Application)
+        return CodeFromGError(Error, seNoAssociation);
+    GList Files{File, nullptr, nullptr};
+    if (!g_app_info_launch(Application, &Files, nullptr, &Error))
+        return CodeFromGError(Error, -EIO);
+    return seSuccess;
+}
+
+bool IsUri(const QString &File)
+{
+    static const QRegularExpression Scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+://"));
+    return Scheme.match(File).hasMatch();
+}
+
+} // namespace
+
+int ShellOpen(const QString &File, const QString &Parameters, const QString &Folder)
+{
+    if (IsUri(File)) {
+        const QUrl Url(File);
+        if (!Url.isLocalFile())
+            return OpenUri(File);
+        return ShellOpen(Url.toLocalFile(), Parameters, Folder);
+    }
+    if (!Folder.isEmpty() && !QFileInfo(Folder).isDir())
+        return sePathNotFound;
+    const QString Path = ResolveFile(File, Folder);
+    if (!PathExists(Path))
+        return seFileNotFound;
+    if (IsProgram(Path)) {
+        if (access(QFile::encodeName(Path).constData(), X_OK) != 0)
+            return CodeFromErrno(errno);
+        return StartProgram(Path, Parameters, Folder);
+    }
+    return OpenDocument(Path);
+}
+
+QString ShellExecuteErrorText(int Code, const QString &File)
+{
+    struct TCodeText {
+        int Code;
+        TStr Key;
+    };
+    static constexpr TCodeText Texts[] = {{0, TStr::Trans_Error_ShellExecute_OutOfMemory},
+        {2, TStr::Trans_Error_ShellExecute_FNF}, {3, TStr::Trans_Error_ShellExecute_PNF},
+        {5, TStr::Trans_Error_ShellExecute_AccessDenied}, {8, TStr::Trans_Error_ShellExecute_OOM},
+        {11, TStr::Trans_Error_ShellExecute_BadFormat}, {26, TStr::Trans_Error_ShellExecute_SHARE},
+        {27, TStr::Trans_Error_ShellExecute_ASSOCINCOMPLETE}, {28, TStr::Trans_Error_ShellExecute_DDETIMEOUT},
+        {29, TStr::Trans_Error_ShellExecute_DDEFAIL}, {30, TStr::Trans_Error_ShellExecute_DDEBUSY},
+        {31, TStr::Trans_Error_ShellExecute_NOASSOC}, {32, TStr::Trans_Error_ShellExecute_DLLNOTFOUND}};
+    const QString Placeholder = QStringLiteral("%s");
+    QString Text = ReplacePlaceholders(
+        Tr(TStr::Trans_Error_ShellExecute_OtherError), {Placeholder}, {QString::number(Code < 0 ? -Code : Code)});
+    for (const TCodeText &Entry : Texts)
+        if (Entry.Code == Code)
+            Text = Tr(Entry.Key);
+    return Text + QStringLiteral("  ")
+        + ReplacePlaceholders(Tr(TStr::Trans_Error_ShellExecute_FileName), {Placeholder}, {File});
+}
+
+QString QuoteArgument(const QString &Argument)
+{
+    QString Escaped = Argument;
+    Escaped.replace(QLatin1Char('"'), QLatin1String("\"\"\""));
+    return QLatin1Char('"') + Escaped + QLatin1Char('"');
+}
+
+int StartShellExecute(const QString &File, const QString &Parameters, const QString &Folder, int ShowCommand)
+{
+    Log(QStringLiteral("MainForm:ShellExecute:Executing ") + File + QStringLiteral(" - ") + Parameters
+            + QStringLiteral(" - ") + Folder + QStringLiteral(" - ") + QString::number(ShowCommand),
+        lkInformation, 10);
+    // Workers belong to the user-interface thread, whoever asks for one.
+    const auto Start = [=] { (new TExecuteThread(File, Folder, Parameters))->Start(); };
+    QCoreApplication *Application = QCoreApplication::instance();
+    if (Application && QThread::currentThread() == Application->thread())
+        Start();
+    else if (Application)
+        QMetaObject::invokeMethod(Application, Start, Qt::QueuedConnection);
+    return 32;
+}
+
+TExecuteThread::TExecuteThread(const QString &File, const QString &Folder, const QString &Parameters, QObject *Owner)
+    : TWorkerThread(Owner)
+    , FFile(File)
+    , FFolder(Folder)
+    , FParameters(Parameters)
+{
+}
+
+void TExecuteThread::Execute()
+{
+    if (Terminated())
+        return;
+    const int Code = ShellOpen(FFile, FParameters, FFolder);
+    if (Code > 32 || Terminated())
+        return;
+    const QString Text = ShellExecuteErrorText(Code, FFile);
+    Synchronize([Text] { Log(Text, lkError, 1000); });
+}

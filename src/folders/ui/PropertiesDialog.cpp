@@ -1,0 +1,88 @@
+#include "PropertiesDialog.h"
+
+#include "ShellIcons.h"
+#include "app/core/DialogCaptions.h"
+#include "app/core/TranslationStrings.h"
+#include "folders/core/PathProperties.h"
+#include "folders/core/helper_functions.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Caption(TStr Key)
+{
+    return Tr(Key) + QLatin1Char(':');
+}
+
+QString SizeText(qint64 Size)
+{
+    return FormatSize(2, true, Size) + QStringLiteral(" (") + QLocale().toString(Size) + QLatin1Char(' ')
+        + Tr(TStr::FileListView_B) + QLatin1Char(')');
+}
+
+} // namespace
+
+TPropertiesDialog::TPropertiesDialog(const TPathProperties &Properties, QWidget *Parent)
+    : QDialog(Parent)
+    , FRows(new QFormLayout)
+{
+    const QString Path = Properties.Folder + (Properties.Name == QLatin1String("/") ? QString() : Properties.Name);
+    setWindowTitle(Properties.IsDrive ? Tr(TStr::Trans_DriveList_Popup_DriveProperties) : Properties.Name);
+    setWindowIcon(GetShellIconAndType(Path, false, Properties.IsFolder).Icon);
+    AddRow(Caption(TStr::FileListView_Column_FileName), Properties.Name);
+    AddRow(Caption(TStr::FileListView_Column_FileFolder), Properties.Folder);
+    AddRow(Caption(TStr::FileListView_Column_FileType), Properties.TypeName);
+    if (Properties.Size >= 0)
+        AddRow(Caption(TStr::FileListView_Column_FileSize), SizeText(Properties.Size));
+    AddRow(Caption(TStr::FileListView_Column_FileChangedOn), DateTimeText(Properties.Modified));
+    AddRow(Caption(TStr::FileListView_Column_FileCreatedOn), DateTimeText(Properties.Created));
+    AddRow(Caption(TStr::FileListView_Column_FileAccessedOn), DateTimeText(Properties.Accessed));
+    AddRow(Caption(TStr::FileListView_Column_FileAttr), AttributeLetters(Properties.Attributes, true));
+    // These two captions have no language keys yet.
+    AddRow(QStringLiteral("Permissions:"), Properties.Permissions);
+    AddRow(QStringLiteral("Owner:"), Properties.Owner);
+    if (Properties.IsDrive)
+        AddDriveRows(Properties);
+
+    auto *Buttons = new QDialogButtonBox(this);
+    Buttons->addButton(DialogCaptions(DialogLanguage()).Ok, QDialogButtonBox::AcceptRole);
+    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto *Layout = new QVBoxLayout(this);
+    Layout->addLayout(FRows);
+    Layout->addWidget(Buttons);
+}
+
+void TPropertiesDialog::AddRow(const QString &Caption, const QString &Value)
+{
+    auto *Text = new QLabel(Value, this);
+    Text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FRows->addRow(Caption, Text);
+}
+
+void TPropertiesDialog::AddDriveRows(const TPathProperties &Properties)
+{
+    AddRow(Caption(TStr::Trans_DriveList_List_VolumeName), Properties.VolumeName);
+    AddRow(Caption(TStr::Trans_DriveList_List_FileSystem), Properties.FileSystem);
+    if (Properties.DriveTotal < 0)
+        return;
+    AddRow(Caption(TStr::Trans_DriveList_List_TotalSpace), SizeText(Properties.DriveTotal));
+    AddRow(Caption(TStr::Trans_DriveList_List_FreeSpace), SizeText(Properties.DriveFree));
+    AddRow(Caption(TStr::Trans_DriveList_List_UsedSpace), SizeText(Properties.DriveTotal - Properties.DriveFree));
+}
+
+TPropertiesDialog *ShowPropertiesDialog(const QString &Path, QWidget *Parent)
+{
+    const TPathProperties Properties = ReadPathProperties(Path);
+    if (!Properties.Exists)
+        return nullptr;
+    auto *Dialog = new TPropertiesDialog(Properties, Parent);
+    Dialog->setAttribute(Qt::WA_DeleteOnClose);
+    Dialog->show();
+    return Dialog;
+}
