@@ -6,10 +6,14 @@
 #include "app/ui/MainForm_main.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/ProgramBlock.h"
+#include "browser/core/FileList.h"
+#include "browser/ui/FileListView_main.h"
+#include "browser/ui/FileView_main.h"
 #include "core/WorkerThread.h"
 #include "platform/ProgramFolders.h"
 #include "platform/TempFolder.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QFrame>
 #include <QMenu>
@@ -48,6 +52,7 @@ private:
 void tst_MainForm::initTestCase()
 {
     qputenv("ORVANEL_HOME", FHome.path().toUtf8());
+    qputenv("HOME", FHome.path().toUtf8()); // the panes list the home folder: never the real one
     SetProgramFolders(ResolveProgramFolders(FHome.path(), FHome.path()));
 }
 
@@ -76,6 +81,9 @@ void tst_MainForm::fourPanesAndMenus()
         QVERIFY(Panel->isVisible());
         QVERIFY(Panel->width() > 100 && Panel->height() > 100);
     }
+    // each pane lists a folder: the home folder without a start folder
+    for (int N = 1; N <= 4; ++N)
+        QCOMPARE(FForm->FileList(N)->CurrentFolder(), QDir::homePath() + "/");
     // every item of the view and window commands is there, with its caption from the table
     for (const char *Name : {"View_Console", "View_Themes_Default", "View_Themes_Black", "View_Themes_Classic", "View_Refresh",
                              "View_Refresh_All", "View_Previews", "View_Swap_Window4", "View_SameFolder_Window1", "View_Log",
@@ -175,7 +183,7 @@ void tst_MainForm::configurationClampedAndWritten()
 void tst_MainForm::activeWindow()
 {
     QCOMPARE(FForm->ActiveFileView(), 1);
-    FForm->BrowsingArea()->FileViewPanel(3)->setFocus();
+    FForm->FileView(3)->FileList()->CurrentView()->setFocus();
     QTRY_COMPARE(FForm->ActiveFileView(), 3);
     QMenu *Swap = FForm->MainMenu()->Menu("View_Swap");
     QMetaObject::invokeMethod(Swap, "aboutToShow");

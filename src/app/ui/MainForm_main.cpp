@@ -6,6 +6,10 @@
 #include "MessageBoxes.h"
 #include "app/core/Log.h"
 #include "app/core/SilentDeleteThread.h"
+#include "app/core/StartupOptions.h"
+#include "browser/core/FileList.h"
+#include "browser/ui/FileListView_main.h"
+#include "browser/ui/FileView_main.h"
 #include "app/core/TranslationStrings.h"
 #include "core/MemIniFile.h"
 #include "core/WorkerThread.h"
@@ -13,10 +17,12 @@
 #include "platform/SystemInfo.h"
 #include "platform/TempFolder.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
@@ -91,14 +97,7 @@ void TMainForm::FormCreate()
     ConnectMenu();
     ApplyTranslation();
 
-    Log(QStringLiteral("MainForm:Creating folder windows"), lkSystem, 10);
-    for (int N = 1; N <= 4; ++N) {
-        QFrame *Panel = FBrowsingArea->FileViewPanel(N);
-        Panel->setFocusPolicy(Qt::StrongFocus);
-        Panel->installEventFilter(this);
-    }
-    for (int N = 1; N < 4; ++N)
-        setTabOrder(FBrowsingArea->FileViewPanel(N), FBrowsingArea->FileViewPanel(N + 1));
+    CreateFileViews();
 
     FTrayIcon = new QSystemTrayIcon(QApplication::windowIcon(), this);
     connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason Reason) {
@@ -166,6 +165,29 @@ void TMainForm::CreateLayout()
     setCentralWidget(Central);
 }
 
+void TMainForm::CreateFileViews()
+{
+    Log(QStringLiteral("MainForm:Creating folder windows"), lkSystem, 10);
+    for (int N = 1; N <= 4; ++N) {
+        auto *View = new TFileView(N, FBrowsingArea->FileViewPanel(N));
+        auto *Layout = new QVBoxLayout(FBrowsingArea->FileViewPanel(N));
+        Layout->setContentsMargins(0, 0, 0, 0);
+        Layout->addWidget(View);
+        FFileViews[size_t(N - 1)] = View;
+        connect(View->FileList(), &TFileListView::Entered, this, [this, N] { SetActiveFileView(N); });
+        View->FileList()->List()->AskYesNo = [this](const QString &Question) {
+            return MessageBox(this, Question, mkConfirmation) == idYes;
+        };
+    }
+    for (int N = 1; N < 4; ++N)
+        setTabOrder(FileView(N)->FileList()->CurrentView(), FileView(N + 1)->FileList()->CurrentView());
+}
+
+TFileList *TMainForm::FileList(int WindowNumber) const
+{
+    return FileView(WindowNumber)->FileList()->List();
+}
+
 void TMainForm::ConnectMenu()
 {
     auto On = [this](const char *Name, auto Handler) {
@@ -186,6 +208,22 @@ void TMainForm::ConnectMenu()
             QAction *Item = FMainMenu->Item(QString::fromLatin1(Prefix) + QString::fromLatin1(Percent));
             connect(Item, &QAction::triggered, this, [this, Item, Group = Group] { View_SplitViewClick(Group, MenuTag(Item)); });
         }
+    On("EditMenu_Open", [this] { FileList(ActiveFileView())->OpenSelected(); });
+    On("EditMenu_SelectAll", [this] { FileList(ActiveFileView())->SelectAll(); });
+    On("EditMenu_SelectNone", [this] { FileList(ActiveFileView())->SelectNone(); });
+    On("EditMenu_InvertSelection", [this] { FileList(ActiveFileView())->InvertSelection(); });
+    On("EditMenu_SelectMask", [this] { EditMenu_SelectMaskClick(); });
+    On("View_Refresh", [this] { FileList(ActiveFileView())->LoadCurrentFolder(); });
+    On("View_Refresh_All", [this] {
+        for (int N = 1; N <= 4; ++N)
+            FileList(N)->LoadCurrentFolder();
+    });
+    for (int N = 1; N <= 4; ++N) {
+        On(qPrintable(QStringLiteral("View_Swap_Window%1").arg(N)),
+           [this, N] { FileList(ActiveFileView())->SwapFolderWith(*FileList(N)); });
+        On(qPrintable(QStringLiteral("View_SameFolder_Window%1").arg(N)),
+           [this, N] { FileList(ActiveFileView())->SetCurrentFolder(FileList(N)->CurrentFolder()); });
+    }
     // The active window cannot swap with itself.
     connect(FMainMenu->Menu(QStringLiteral("View_Swap")), &QMenu::aboutToShow, this, [this] {
         for (int N = 1; N <= 4; ++N)
@@ -204,28 +242,24 @@ TMainForm::~TMainForm()
 
 int TMainForm::ActiveFileView() const
 {
-    return FActiveFileView == 0 ? 1 : FActiveFileView;
+    for (int N = 1; N <= 4; ++N)
+        if (FileView(N)->Selected())
+            return N;
+    return 1;
 }
 
 void TMainForm::SetActiveFileView(int WindowNumber)
 {
-    FActiveFileView = WindowNumber;
     for (int N = 1; N <= 4; ++N)
-        FBrowsingArea->FileViewPanel(N)->setProperty("Selected", N == WindowNumber);
-    for (int N = 1; N <= 4; ++N) {
-        QFrame *Panel = FBrowsingArea->FileViewPanel(N);
-        Panel->setStyleSheet(N == WindowNumber ? QStringLiteral("QFrame#%1 { border: 2px solid palette(highlight); }").arg(Panel->objectName())
-                                               : QString());
-    }
+        FileView(N)->SetSelected(N == WindowNumber);
 }
 
-bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
+void TMainForm::EditMenu_SelectMaskClick()
 {
-    if (Event->type() == QEvent::FocusIn)
-        for (int N = 1; N <= 4; ++N)
-            if (Watched == FBrowsingArea->FileViewPanel(N))
-                SetActiveFileView(N);
-    return QMainWindow::eventFilter(Watched, Event);
+    TFileList *List = FileList(ActiveFileView());
+    QString Masks = List->SelectWithMaskProposal();
+    if (InputBox(this, Tr(TStr::Trans_Main_SelectWithMask_Caption), Tr(TStr::Trans_Main_SelectWithMask_Title), Masks))
+        List->SelectWithMask(Masks);
 }
 
 void TMainForm::FormResize()
@@ -237,6 +271,9 @@ void TMainForm::ApplyTranslation()
 {
     Log(QStringLiteral("MainForm:Apply translation strings"), lkSystem, 10);
     FMainMenu->ApplyTranslation();
+    for (TFileView *View : FFileViews)
+        if (View)
+            View->ApplyTranslation();
     if (auto *Title = findChild<QLabel *>(QStringLiteral("Bookmarks_Title")))
         Title->setText(Tr(TStr::Trans_MainForm_Bookmarks_Title));
 }
@@ -277,6 +314,12 @@ void TMainForm::ProcessConfiguration(bool Save, bool Force)
                            Ini.ReadInteger(General, QStringLiteral("WindowHeight"), Current.height()));
         setGeometry(VisibleBounds(Bounds, minimumSize()));
         FormResize();
+        for (int N = 1; N <= 4; ++N) {
+            const QString Stored = Ini.ReadString(QStringLiteral("FileView%1").arg(N), QStringLiteral("Folder"), QString());
+            const bool UseStart = N == 1 && !StartupOptions().StartFolder.isEmpty();
+            const QString Folder = UseStart ? StartupOptions().StartFolder : Stored;
+            FileList(N)->SetCurrentFolder(Folder.isEmpty() ? QDir::homePath() : Folder);
+        }
         return;
     }
     if (!Force && !FSaveConfigOnClose)
@@ -287,6 +330,8 @@ void TMainForm::ProcessConfiguration(bool Save, bool Force)
     Ini.WriteFloat(General, QStringLiteral("VerticalSplitLeft"), Ratios.VerticalSplitLeft);
     Ini.WriteFloat(General, QStringLiteral("VerticalSplitRight"), Ratios.VerticalSplitRight);
     Ini.WriteFloat(General, QStringLiteral("HorizontalSplit"), Ratios.HorizontalSplit);
+    for (int N = 1; N <= 4; ++N)
+        Ini.WriteString(QStringLiteral("FileView%1").arg(N), QStringLiteral("Folder"), FileList(N)->CurrentFolder());
     const QRect Bounds = normalGeometry().isValid() ? normalGeometry() : geometry();
     Ini.WriteInteger(General, QStringLiteral("WindowLeft"), Bounds.left());
     Ini.WriteInteger(General, QStringLiteral("WindowTop"), Bounds.top());

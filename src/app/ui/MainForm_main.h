@@ -6,7 +6,11 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <array>
+
 class QSystemTrayIcon;
+class TFileList;
+class TFileView;
 class QTimer;
 class TBrowsingArea;
 class TLogWindow_Form;
@@ -25,6 +29,8 @@ public:
     // The window number (1..4) of the active browser window; 1 when none is selected.
     int ActiveFileView() const;
     void SetActiveFileView(int WindowNumber);
+    TFileView *FileView(int WindowNumber) const { return FFileViews.at(size_t(WindowNumber - 1)); }
+    TFileList *FileList(int WindowNumber) const;
     void FormResize();
     void ProcessConfiguration(bool Save, bool Force);
     void ApplyTranslation();
@@ -41,6 +47,7 @@ public:
     void View_ViewStyleClick(int Tag);
     void View_SplitViewClick(TSplitGroup Group, int Tag);
     void View_LogClick();
+    void EditMenu_SelectMaskClick();
     void MainMenu_CloseClick();
 
     QStringList FileClipboard; // the program's own file clipboard
@@ -50,11 +57,11 @@ public:
 protected:
     void closeEvent(QCloseEvent *Event) override; // FormCloseQuery
     void changeEvent(QEvent *Event) override;     // minimize and restore
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void FormCreate();
     void CreateLayout();
+    void CreateFileViews();
     void ConnectMenu();
     void GeneralTimerTimer();
     void ApplicationEventsMinimize();
@@ -71,7 +78,7 @@ private:
     QTimer *FGeneralTimer = nullptr;
     QSystemTrayIcon *FTrayIcon = nullptr;
     TGeneralTimerSchedule FSchedule;
-    int FActiveFileView = 0; // 0: none selected
+    std::array<TFileView *, 4> FFileViews{};
     bool FMinimized = false;
     bool FMinimizeToSystemTray = false;
     bool FSaveConfigOnClose = true;

@@ -62,6 +62,15 @@ void TMainMenu::Build(QMenuBar *Bar)
     QMenu *File = AddMenu(Bar, "MainMenu_File", TStr::Trans_Main_MainMenu_File);
     AddItem(File, "MainMenu_Close", TStr::Trans_Main_MainMenu_Close, TStr::Trans_Main_MainMenu_Close_Hint);
 
+    QMenu *Edit = AddMenu(Bar, "MainMenu_Edit", TStr::Trans_Main_MainMenu_Edit);
+    AddItem(Edit, "EditMenu_Open", TStr::Trans_Main_EditMenu_Open, TStr::Trans_Main_EditMenu_Open_Hint);
+    Edit->addSeparator();
+    AddItem(Edit, "EditMenu_SelectAll", TStr::Trans_Main_EditMenu_SelectAll, TStr::Trans_Main_EditMenu_SelectAll_Hint);
+    AddItem(Edit, "EditMenu_SelectNone", TStr::Trans_Main_EditMenu_SelectNone, TStr::Trans_Main_EditMenu_SelectNone_Hint);
+    AddItem(Edit, "EditMenu_InvertSelection", TStr::Trans_Main_EditMenu_InvertSelection,
+            TStr::Trans_Main_EditMenu_InvertSelection_Hint);
+    AddItem(Edit, "EditMenu_SelectMask", TStr::Trans_Main_EditMenu_SelectMask, TStr::Trans_Main_EditMenu_SelectMask_Hint);
+
     QMenu *View = AddMenu(Bar, "MainMenu_View", TStr::Trans_Main_MainMenu_View);
     AddItem(View, "View_Console", TStr::Trans_Main_ViewMenu_Console, TStr::Trans_Main_ViewMenu_Console_Hint);
     QMenu *Themes = AddSubMenu(View, "View_Themes", TStr::Trans_Main_ViewMenu_Themes, TStr::Trans_Main_ViewMenu_Themes_Hint);

@@ -74,11 +74,16 @@ int GetPathAttributes(const QString &Path)
     };
     if (!StatPath(Path, St))
         return -1;
+    return AttributesOf(St, LastComponent(Path));
+}
+
+int AttributesOf(const struct statx &St, QStringView Name)
+{
     const mode_t Mode = St.stx_mode;
     int Attributes = 0;
     if (!(Mode & S_IWUSR))
         Attributes |= faReadOnly;
-    if (LastComponent(Path).startsWith(QLatin1Char('.')))
+    if (Name.startsWith(QLatin1Char('.')))
         Attributes |= faHidden;
     if (S_ISCHR(Mode) || S_ISBLK(Mode) || S_ISFIFO(Mode) || S_ISSOCK(Mode))
         Attributes |= faSysFile;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct statx;
+
 // Attribute bits of a path or an archive entry. On disk: R = the owner may not write, H = the
 // name starts with ".", S = a device, FIFO or socket, D = a directory (after following a link),
 // C = the file system's compressed flag; V never, A never (A is kept for archive entries).
@@ -28,6 +30,9 @@ qint64 GetFileSize64(const QString &Path);
 bool PathExists(const QString &Path);
 // The fa* bits of the path; -1 when nothing is found.
 int GetPathAttributes(const QString &Path);
+// The fa* bits of an entry named Name (its last path component) whose status St holds
+// STATX_MODE; the one mapping that every folder listing shares.
+int AttributesOf(const struct statx &St, QStringView Name);
 // 1-based position of Sub in Text without regard to case; 0 when absent or Sub is empty.
 int PosNoCase(const QString &Sub, const QString &Text);
 // The folder that stands in for the system folder: "/usr/".

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "HandOverBatch.h"
+#include "core/WorkerThread.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// One list item whose icon and type name are wanted, copied by the list on the user-interface
+// thread. Key identifies the item across the pass (it survives sorting and deletions).
+struct TIconRequest {
+    quint64 Key = 0;
+    QString Name; // the item's caption
+    bool IsFolder = false;
+};
+
+struct TIconResult {
+    quint64 Key = 0;
+    QString IconName;        // the most specific theme icon name
+    QString GenericIconName; // the theme icon to try when IconName is missing
+    QString TypeName;        // the desktop's name of the type, at most 80 characters
+};
+
+// Looks up icons and type names for the items of a loaded list, at "lower" priority, in the
+// order given (the list passes its visible rows first). With VirtualEntries (archive and network
+// locations) a folder gets the folder type and a file the type of its extension, without touching
+// anything on disk; otherwise the path Folder + Name itself is looked at, and its name when
+// nothing is found there.
+//
+// OnIcons, set before Start(), runs on the user-interface thread while the worker waits, never
+// after a Detach(): the results in the items' order, in batches of at most 2000 handed over at
+// the latest about 60 ms after their first result, and a final partial batch. An item whose Key
+// the list no longer holds is for the list to skip. The completion handler (OnTerminate) follows
+// the last batch. A terminated thread stops at the next item and hands nothing more over.
+class TEntryIconIndexThread : public TWorkerThread
+{
+    Q_OBJECT
+public:
+    // Folder ends in "/".
+    TEntryIconIndexThread(const QString &Folder, bool VirtualEntries, std::vector<TIconRequest> Items,
+        QObject *Owner = nullptr);
+
+    std::function<void(std::vector<TIconResult> &&Batch)> OnIcons;
+
+protected:
+    void Execute() override;
+
+private:
+    void HandOverIcons();
+
+    // Set at construction, read by the worker.
+    const QString FFolder;
+    const bool FVirtualEntries;
+    const std::vector<TIconRequest> FItems;
+
+    THandOverBatch<TIconResult> FResults; // worker only; handed over through Synchronize
+};

@@ -1,0 +1,564 @@
+#include "FileList.h"
+
+#include "EntryIconIndexThread.h"
+#include "FileListSort.h"
+#include "FillListViewThread.h"
+#include "app/core/Log.h"
+#include "app/core/TranslationStrings.h"
+#include "folders/core/ExecuteThread.h"
+#include "folders/core/Mask.h"
+#include "folders/core/ShellLink.h"
+#include "folders/core/helper_functions.h"
+#include "platform/ProgramFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QTimer>
+
+#include <utility>
+
+#include <archive.h>
+
+namespace {
+
+// Network locations are "smb://..."; the root is "smb://" itself.
+bool IsNetworkRoot(const QString &Path)
+{
+    return Path.compare(QLatin1String("smb://"), Qt::CaseInsensitive) == 0;
+}
+
+// An empty ZIP archive: libarchive writes the end record of an archive with no entries.
+bool WriteEmptyZip(const QString &Path)
+{
+    archive *Archive = archive_write_new();
+    const QByteArray Name = QFile::encodeName(Path);
+    bool Ok = archive_write_set_format_zip(Archive) == ARCHIVE_OK && archive_write_open_filename(Archive, Name.constData()) == ARCHIVE_OK;
+    Ok = archive_write_close(Archive) == ARCHIVE_OK && Ok;
+    archive_write_free(Archive);
+    return Ok && QFileInfo::exists(Path);
+}
+
+} // namespace
+
+TFileList::TFileList(int WindowNumber, QObject *Parent)
+    : QObject(Parent)
+    , FWindowNumber(WindowNumber)
+    , FModel(new TFileListModel(this))
+    , FSelection(new QItemSelectionModel(FModel, this))
+    , FSelectionTimer(new QTimer(this))
+{
+    Log(QStringLiteral("MainForm:FileListView:Create"), lkInformation, 5);
+    FSelectionTimer->setInterval(100);
+    FSelectionTimer->setSingleShot(true);
+    connect(FSelectionTimer, &QTimer::timeout, this, &TFileList::SelectionTimerTimer);
+    connect(FSelection, &QItemSelectionModel::selectionChanged, this, &TFileList::SelectionChanged);
+}
+
+TFileList::~TFileList()
+{
+    Trace(QStringLiteral("Destroy"), lkSystem, 5);
+    FSelectionTimer->stop();
+    CancelFillListThread();
+    CancelFillIconThread();
+    CancelSortThread();
+}
+
+void TFileList::Trace(const QString &Operation, int Kind, int Importance) const
+{
+    Log(QStringLiteral("MainForm:FileListView%1:").arg(FWindowNumber) + Operation, Kind, Importance);
+}
+
+void TFileList::SetCurrentFolder(const QString &Path)
+{
+    Trace(QStringLiteral("SetCurrentFolder"));
+    if (Path.trimmed().isEmpty())
+        return;
+    const QString Folder = IncludeBackslash(Path);
+    if (Folder == FCurrentFolder) // names are case-sensitive: "Docs/" and "docs/" are two folders
+        return;
+    FCurrentFolder = Folder;
+    LoadCurrentFolder();
+}
+
+void TFileList::SetDisplayMask(const QString &Mask)
+{
+    Trace(QStringLiteral("SetDisplayMask"));
+    FDisplayMask = Mask == QLatin1String("*") ? QStringLiteral("*.*") : Mask;
+    emit DisplayMaskChanged();
+}
+
+void TFileList::SetSortType(TFileSortType SortType)
+{
+    Trace(QStringLiteral("SetSortType"));
+    FSortType = SortType;
+    SortList();
+}
+
+void TFileList::SetShowHiddenFiles(bool Show)
+{
+    if (Show == FShowHiddenFiles)
+        return;
+    FShowHiddenFiles = Show;
+    LoadCurrentFolder();
+}
+
+void TFileList::SetEnableColoring(bool Enable)
+{
+    Trace(QStringLiteral("SetEnableColoring"));
+    FEnableColoring = Enable;
+    emit ColorChanged();
+}
+
+void TFileList::SetCalcSubFolderSize(bool Calc)
+{
+    Trace(QStringLiteral("SetCalcSubFolderSize"));
+    FCalcSubFolderSize = Calc;
+}
+
+void TFileList::SetWatchFolder(bool Watch)
+{
+    Trace(QStringLiteral("SetWatchFolder"));
+    FWatchFolder = Watch;
+}
+
+void TFileList::LoadCurrentFolder()
+{
+    if (FCurrentFolder.isEmpty())
+        return;
+    Trace(QStringLiteral("LoadCurrentFolder ") + FCurrentFolder, lkSystem, 20);
+    emit InformationMessage(QString());
+    emit InformationChanged(0, -2, 0, -1);
+    CancelSortThread();
+    CancelFillIconThread();
+    CancelFillListThread();
+    FLoadDonePending = false;
+    ClearView();
+    FCurrentFolderSize = 0;
+    FSelectedSize = 0;
+    ++FGeneration;
+    CreateFillListThread(FCurrentFolder);
+}
+
+void TFileList::ClearView()
+{
+    Trace(QStringLiteral("ClearView"));
+    FModel->Clear();
+    FFolderNames.clear();
+}
+
+void TFileList::SortList()
+{
+    Trace(QStringLiteral("SortList"));
+    if (Loading())
+        return;
+    CancelSortThread();
+    TSortInput Input = FModel->SortInput(FSortType, FFolderNames);
+    // A small list sorts at once; a large one on a worker, so the window never stalls.
+    if (Input.IsFolder.size() < SortOnWorkerFrom) {
+        FModel->ApplyOrder(SortOrder(Input));
+        SortDone();
+        return;
+    }
+    auto *Thread = new TSortThread(std::move(Input), this);
+    const quint64 Version = FModel->Version();
+    Thread->OnSorted = [this, Version](std::vector<int> &&Order) {
+        if (Version == FModel->Version())
+            FModel->ApplyOrder(Order);
+        SortDone();
+    };
+    FSortThread = Thread;
+    Thread->Start();
+}
+
+void TFileList::SortDone()
+{
+    FSortThread = nullptr;
+    if (FSelection->currentIndex().isValid())
+        emit ScrollToRow(FSelection->currentIndex().row());
+    if (std::exchange(FLoadDonePending, false))
+        emit FolderLoadDone();
+}
+
+void TFileList::CancelSortThread()
+{
+    Cancel(FSortThread, "CancelSortThread");
+}
+
+void TFileList::ReadTotalFolderSize()
+{
+    Trace(QStringLiteral("ReadTotalFolderSize"));
+    FCurrentFolderSize = 0;
+    for (int Row = 0; Row < FModel->rowCount(); ++Row)
+        FCurrentFolderSize += FModel->Item(Row).Data.Size;
+}
+
+void TFileList::ChangeToParentFolder()
+{
+    Trace(QStringLiteral("ChangeToParentFolder"));
+    if (FCurrentFolder == QLatin1String("/") || IsNetworkRoot(FCurrentFolder) || FCurrentFolder.isEmpty())
+        return;
+    const QString Here = ExcludeBackslash(FCurrentFolder);
+    const qsizetype Slash = Here.lastIndexOf(QLatin1Char('/'));
+    FSelectName = Here.mid(Slash + 1);
+    SetCurrentFolder(Here.left(Slash + 1));
+}
+
+void TFileList::CreateFillListThread(const QString &Path)
+{
+    Trace(QStringLiteral("CreateFillListThread"), lkInformation, 10);
+    emit FolderChanged();
+    if (FFillThread)
+        return;
+    auto *Thread = new TFillListViewThread(Path, FSelectName, FDisplayMask, FShowHiddenFiles, this);
+    const quint64 Generation = FGeneration;
+    Thread->OnAddEntries = [this, Generation](std::vector<TFillEntry> &&Batch) {
+        if (Generation == FGeneration)
+            AddEntries(std::move(Batch));
+    };
+    Thread->OnProgress = [this, Generation](qint64 Count) {
+        if (Generation == FGeneration)
+            emit InformationChanged(Count, -2, 0, -1);
+    };
+    Thread->OnMessage = [this, Generation](const QString &Text, int) {
+        if (Generation == FGeneration)
+            emit InformationMessage(Text);
+    };
+    Thread->OnTerminate = [this](TWorkerThread *Ended) { FillListThreadTerminated(static_cast<TFillListViewThread *>(Ended)); };
+    FFillThread = Thread;
+    Thread->Start();
+}
+
+void TFileList::AddEntries(std::vector<TFillEntry> &&Batch)
+{
+    int SelectOffset = -1;
+    if (!FSelectName.isEmpty())
+        for (size_t I = 0; I < Batch.size() && SelectOffset < 0; ++I)
+            if (Batch[I].Name == FSelectName)
+                SelectOffset = int(I);
+    const int First = FModel->rowCount();
+    FModel->AddEntries(std::move(Batch));
+    if (SelectOffset < 0)
+        return;
+    const QModelIndex Index = FModel->index(First + SelectOffset, 0);
+    FSelection->setCurrentIndex(Index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    emit ScrollToRow(Index.row());
+}
+
+void TFileList::FillListThreadTerminated(TFillListViewThread *Thread)
+{
+    Trace(QStringLiteral("FillListThreadTerminated"), lkInformation, 10);
+    FFolderNames = Thread->FolderNames();
+    FFolderType = Thread->FolderType();
+    FVirtualEntries = Thread->VirtualEntries();
+    FFillThread = nullptr;
+    FSelectName.clear();
+    FSelectionTimer->start();
+    if (FModel->rowCount() == 0) {
+        emit FolderLoadDone();
+        return;
+    }
+    ReadTotalFolderSize();
+    CreateFillIconThread();
+    FLoadDonePending = true; // the load is done once its items are in order
+    SortList();
+}
+
+void TFileList::Cancel(QPointer<TWorkerThread> &Thread, const char *Operation)
+{
+    if (!Thread)
+        return;
+    Trace(QString::fromLatin1(Operation), lkNotice, 10);
+    Thread->Detach();
+    Thread->Terminate();
+    Thread = nullptr;
+}
+
+void TFileList::CancelFillListThread()
+{
+    Cancel(FFillThread, "CancelFillListThread");
+}
+
+void TFileList::CreateFillIconThread()
+{
+    Trace(QStringLiteral("CreateFillIconThread"), lkInformation, 10);
+    if (FIconThread)
+        return;
+    // Visible rows first, so the icons the user sees arrive first.
+    const int Count = FModel->rowCount();
+    auto [FirstVisible, LastVisible] = VisibleRows ? VisibleRows() : std::pair<int, int>(0, -1);
+    FirstVisible = qBound(0, FirstVisible, Count);
+    LastVisible = qBound(FirstVisible - 1, LastVisible, Count - 1);
+    std::vector<TIconRequest> Requests;
+    Requests.reserve(size_t(Count));
+    auto Add = [&](int Row) {
+        const TFileListModel::TItem &Item = FModel->Item(Row);
+        if (!Item.HasIcon)
+            Requests.push_back({Item.Key, Item.Data.Name, TFileListModel::IsFolderItem(Item)});
+    };
+    for (int Row = FirstVisible; Row <= LastVisible; ++Row)
+        Add(Row);
+    for (int Row = 0; Row < Count; ++Row)
+        if (Row < FirstVisible || Row > LastVisible)
+            Add(Row);
+    auto *Thread = new TEntryIconIndexThread(FCurrentFolder, FVirtualEntries, std::move(Requests), this);
+    const quint64 Generation = FGeneration;
+    Thread->OnIcons = [this, Generation](std::vector<TIconResult> &&Icons) {
+        if (Generation != FGeneration)
+            return;
+        for (const TIconResult &Icon : Icons)
+            FModel->SetIcon(Icon.Key, Icon.IconName, Icon.GenericIconName, Icon.TypeName);
+    };
+    Thread->OnTerminate = [this](TWorkerThread *) { FillIconThreadTerminated(); };
+    FIconThread = Thread;
+    Thread->Start();
+}
+
+void TFileList::FillIconThreadTerminated()
+{
+    Trace(QStringLiteral("FillIconThreadTerminated"), lkInformation, 10);
+    FIconThread = nullptr;
+}
+
+void TFileList::CancelFillIconThread()
+{
+    Cancel(FIconThread, "CancelFillIconThread");
+}
+
+void TFileList::SelectionChanged()
+{
+    if (!Loading())
+        FSelectionTimer->start();
+}
+
+void TFileList::SelectionTimerTimer()
+{
+    emit SelectedFileChanged();
+    // Summed from the selection itself, so a running total can never drift.
+    const QList<int> Rows = SelectedRows();
+    FSelectedSize = 0;
+    for (int Row : Rows)
+        FSelectedSize += FModel->Item(Row).Data.Size;
+    if (Rows.isEmpty())
+        FSelectedSize = -1;
+    if (Loading())
+        emit InformationChanged(-2, -2, FCurrentFolderSize, FSelectedSize);
+    else
+        emit InformationChanged(FModel->rowCount(), Rows.size(), FCurrentFolderSize, FSelectedSize);
+}
+
+QList<int> TFileList::SelectedRows() const
+{
+    QList<int> Rows;
+    for (const QItemSelectionRange &Range : FSelection->selection())
+        for (int Row = Range.top(); Row <= Range.bottom(); ++Row)
+            Rows << Row;
+    std::sort(Rows.begin(), Rows.end());
+    Rows.erase(std::unique(Rows.begin(), Rows.end()), Rows.end());
+    return Rows;
+}
+
+int TFileList::FocusedRow() const
+{
+    const QModelIndex Current = FSelection->currentIndex();
+    if (Current.isValid() && FSelection->isRowSelected(Current.row()))
+        return Current.row();
+    const QList<int> Rows = SelectedRows();
+    return Rows.isEmpty() ? -1 : Rows.first();
+}
+
+void TFileList::OpenSelected(bool ShiftHeld)
+{
+    const int Row = FocusedRow();
+    if (Loading() || Row < 0) {
+        ChangeToParentFolder();
+        return;
+    }
+    const TFileListModel::TItem &Item = FModel->Item(Row);
+    const QString Path = FCurrentFolder + Item.Data.Name;
+    if (TFileListModel::IsFolderItem(Item)) {
+        SetCurrentFolder(Path);
+        return;
+    }
+    if (FFolderType != ftFolder)
+        return; // stored files of archives open with their engines
+    if (ArchiveTypeOfName(Item.Data.Name) != ftFolder && !ShiftHeld) {
+        SetCurrentFolder(Path);
+        return;
+    }
+    const QString Target = ResolveShellLink(Path);
+    if (!Target.isEmpty()) {
+        if (!PathExists(Target)) {
+            Log(ReplacePlaceholders(Tr(TStr::FileListView_LinkFile_FileDoesNotExist), {QStringLiteral("%FILENAME%")}, {Target}),
+                lkError, 1000);
+            return;
+        }
+        if (GetPathAttributes(Target) & faDirectory) {
+            SetCurrentFolder(Target);
+            return;
+        }
+    }
+    QStringList Paths;
+    for (int Selected : SelectedRows())
+        if (!TFileListModel::IsFolderItem(FModel->Item(Selected)))
+            Paths << FCurrentFolder + FModel->Item(Selected).Data.Name;
+    RunFiles(Paths);
+}
+
+void TFileList::RunFiles(const QStringList &Paths)
+{
+    if (Paths.isEmpty())
+        return;
+    StartShellExecute(Paths.first(), QString(), FCurrentFolder, 1);
+    // The rest start one second after the first, as one group.
+    if (Paths.size() > 1)
+        QTimer::singleShot(1000, this, [this, Rest = Paths.mid(1)] {
+            for (const QString &Path : Rest)
+                StartShellExecute(Path, QString(), FCurrentFolder, 1);
+        });
+}
+
+QStringList TFileList::CopyFileList()
+{
+    Trace(QStringLiteral("CopyFileList"), lkSystem, 20);
+    if (Loading())
+        return {};
+    switch (FFolderType) {
+    case ftFolder: {
+        QStringList Lines;
+        for (int Row : SelectedRows())
+            Lines << FCurrentFolder + FModel->Item(Row).Data.Name;
+        return Lines;
+    }
+    case ftNetwork:
+        Log(Tr(TStr::FileListView_CopyFileList_Error_Network), lkError, 1000);
+        return {};
+    case ftZIP:
+        Log(Tr(TStr::Trans_MainForm_Delete_ZIPInternalError), lkError, 1000);
+        return {};
+    case ftRAR:
+        Log(Tr(TStr::Trans_MainForm_Delete_RARInternalError), lkError, 1000);
+        return {};
+    case ft7zip:
+        Log(Tr(TStr::Trans_MainForm_Delete_7zipInternalError), lkError, 1000);
+        return {};
+    }
+    return {};
+}
+
+bool TFileList::CreateFile(const QString &Path)
+{
+    if (Path.isEmpty() || FFolderType != ftFolder)
+        return false;
+    if (PathExists(Path)) {
+        const QString Question = ReplacePlaceholders(Tr(TStr::FileListView_CreateFile_AlreadyExist),
+                                                     {QStringLiteral("%FILENAME%")}, {Path});
+        if (!AskYesNo || !AskYesNo(Question))
+            return false;
+        if (!QFile::remove(Path))
+            return false;
+    }
+    bool Created = false;
+    if (QFileInfo(Path).suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0) {
+        Created = WriteEmptyZip(Path);
+    } else {
+        QFile File(Path);
+        Created = File.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (Created)
+        Log(QStringLiteral("MainForm:FileListView:File created ") + QFileInfo(Path).fileName(), lkSystem, 10);
+    return Created;
+}
+
+bool TFileList::CreateFolder(const QString &Path)
+{
+    if (Path.isEmpty() || FFolderType != ftFolder || !QDir().mkpath(Path))
+        return false;
+    Log(QStringLiteral("MainForm:FileListView:Folder created: ") + QFileInfo(ExcludeBackslash(Path)).fileName(), lkSystem, 10);
+    return true;
+}
+
+void TFileList::SelectRows(const std::function<bool(int Row)> &Selected)
+{
+    QItemSelection Selection;
+    const int Count = FModel->rowCount();
+    for (int Row = 0; Row < Count; ++Row) {
+        if (!Selected(Row))
+            continue;
+        int Last = Row;
+        while (Last + 1 < Count && Selected(Last + 1))
+            ++Last;
+        Selection.select(FModel->index(Row, 0), FModel->index(Last, TFileListModel::ColumnCount - 1));
+        Row = Last;
+    }
+    FSelection->select(Selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void TFileList::CompareWith(TFileList &Other)
+{
+    if (&Other == this) {
+        SelectNone();
+        return;
+    }
+    auto Names = [](const TFileList &List) {
+        QSet<QString> Set;
+        for (int Row = 0; Row < List.FModel->rowCount(); ++Row)
+            Set.insert(List.FModel->Item(Row).Data.Name);
+        return Set;
+    };
+    // Names from disk compare exactly: "Docs" and "docs" are two different entries here.
+    const QSet<QString> Mine = Names(*this), Theirs = Names(Other);
+    SelectRows([&](int Row) { return !Theirs.contains(FModel->Item(Row).Data.Name); });
+    Other.SelectRows([&](int Row) { return !Mine.contains(Other.FModel->Item(Row).Data.Name); });
+}
+
+void TFileList::SwapFolderWith(TFileList &Other)
+{
+    if (&Other == this)
+        return;
+    const QString Mine = FCurrentFolder;
+    SetCurrentFolder(Other.FCurrentFolder);
+    Other.SetCurrentFolder(Mine);
+}
+
+void TFileList::SelectAll()
+{
+    SelectRows([](int) { return true; });
+}
+
+void TFileList::SelectNone()
+{
+    FSelection->clearSelection();
+}
+
+void TFileList::InvertSelection()
+{
+    const QList<int> Rows = SelectedRows();
+    const QSet<int> Was(Rows.begin(), Rows.end());
+    SelectRows([&](int Row) { return !Was.contains(Row); });
+}
+
+void TFileList::SelectWithMask(const QString &MaskList)
+{
+    try {
+        const TMaskList Masks(MaskList);
+        SelectRows([&](int Row) { return Masks.Matches(FModel->Item(Row).Data.Name); });
+    } catch (const EMaskException &) {
+        Log(Tr(TStr::Trans_Search_Error_EmptyFileMask) + QStringLiteral(": ") + MaskList, lkError, 1000);
+    }
+}
+
+QString TFileList::SelectWithMaskProposal() const
+{
+    const int Row = FocusedRow();
+    if (Row < 0 || TFileListModel::IsFolderItem(FModel->Item(Row)))
+        return QStringLiteral("*.exe");
+    return QStringLiteral("*.") + QFileInfo(FModel->Item(Row).Data.Name).suffix();
+}
+
+void TFileList::ApplyTranslation()
+{
+    Trace(QStringLiteral("ApplyTranslation"));
+    FModel->Retranslate();
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "FileEntryData.h"
+#include "FileListModel.h"
+#include "core/WorkerThread.h"
+#include "folders/core/FolderType.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+
+class QItemSelectionModel;
+class QTimer;
+class TEntryIconIndexThread;
+class TFillListViewThread;
+
+// The engine of one file list: its location, loading through worker threads, sorting, selection
+// bookkeeping and the commands on its entries. The windows show Model() with Selection().
+// User-interface thread only; the workers hand their results over to it.
+class TFileList : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TFileList(int WindowNumber, QObject *Parent = nullptr);
+    ~TFileList() override;
+
+    int WindowNumber() const { return FWindowNumber; }
+    TFileListModel *Model() const { return FModel; }
+    QItemSelectionModel *Selection() const { return FSelection; }
+
+    QString CurrentFolder() const { return FCurrentFolder; }
+    void SetCurrentFolder(const QString &Path);
+    QString DisplayMask() const { return FDisplayMask; }
+    void SetDisplayMask(const QString &Mask);
+    TFileSortType SortType() const { return FSortType; }
+    void SetSortType(TFileSortType SortType);
+    bool ShowHiddenFiles() const { return FShowHiddenFiles; }
+    void SetShowHiddenFiles(bool Show);
+    bool EnableColoring() const { return FEnableColoring; }
+    void SetEnableColoring(bool Enable);
+    bool CalcSubFolderSize() const { return FCalcSubFolderSize; }
+    void SetCalcSubFolderSize(bool Calc);
+    bool WatchFolder() const { return FWatchFolder; }
+    void SetWatchFolder(bool Watch);
+
+    qint64 CurrentFolderSize() const { return FCurrentFolderSize; }
+    qint64 SelectedSize() const { return FSelectedSize; }
+    bool Loading() const { return FFillThread != nullptr; }
+    TFolderType FolderType() const { return FFolderType; }
+    bool VirtualEntries() const { return FVirtualEntries; }
+    const QSet<QString> &FolderNames() const { return FFolderNames; }
+
+    void LoadCurrentFolder();
+    void ClearView();
+    void SortList();
+    void ReadTotalFolderSize();
+    void ChangeToParentFolder();
+    // Enters the focused folder or archive, or runs the selected files; ShiftHeld opens an
+    // archive file with its application instead of entering it.
+    void OpenSelected(bool ShiftHeld = false);
+    // The transfer list of the selection (empty when refused).
+    QStringList CopyFileList();
+    bool CreateFile(const QString &Path);
+    bool CreateFolder(const QString &Path);
+    void CompareWith(TFileList &Other);
+    void SwapFolderWith(TFileList &Other);
+    void SelectAll();
+    void SelectNone();
+    void InvertSelection();
+    void SelectWithMask(const QString &MaskList);
+    // The mask the select-with-mask question starts with: "*" + the focused file's extension.
+    QString SelectWithMaskProposal() const;
+    void ApplyTranslation();
+
+    void CreateFillListThread(const QString &Path);
+    void CancelFillListThread();
+    void CreateFillIconThread();
+    void CancelFillIconThread();
+    void CancelSortThread();
+
+    // Lists from this many items on are sorted on a worker.
+    static constexpr size_t SortOnWorkerFrom = 5000;
+
+    // Asks a Yes/No question (the program's confirmation box); without one the answer is No.
+    std::function<bool(const QString &Question)> AskYesNo;
+    // Rows the views show now; their icons are looked up first.
+    std::function<std::pair<int, int>()> VisibleRows;
+
+signals:
+    void FolderChanged();
+    void FolderLoadDone();
+    void DisplayMaskChanged();
+    void SelectedFileChanged();
+    void ColorChanged();
+    // Counts and sizes for the information bar; -2 counts while loading, -1 size with no selection.
+    void InformationChanged(qint64 TotalCount, qint64 SelectedCount, qint64 TotalSize, qint64 SelectedSize);
+    // A status or error text of the location, shown instead of the counts; empty clears it.
+    void InformationMessage(const QString &Text);
+    void ScrollToRow(int Row);
+
+private:
+    void Trace(const QString &Operation, int Kind = 0, int Importance = 5) const;
+    void FillListThreadTerminated(TFillListViewThread *Thread);
+    void FillIconThreadTerminated();
+    void SortDone();
+    void AddEntries(std::vector<TFillEntry> &&Batch);
+    void SelectionChanged();
+    void SelectionTimerTimer();
+    void SelectRows(const std::function<bool(int Row)> &Selected);
+    void Cancel(QPointer<TWorkerThread> &Thread, const char *Operation);
+    QList<int> SelectedRows() const;
+    int FocusedRow() const;
+    void RunFiles(const QStringList &Paths);
+
+    const int FWindowNumber;
+    TFileListModel *FModel;
+    QItemSelectionModel *FSelection;
+    QTimer *FSelectionTimer;
+    QString FCurrentFolder;
+    QString FDisplayMask = QStringLiteral("*.*");
+    QString FSelectName;
+    TFileSortType FSortType = fsFileName;
+    bool FShowHiddenFiles = true;
+    bool FEnableColoring = true;
+    bool FCalcSubFolderSize = false;
+    bool FWatchFolder = true;
+    bool FVirtualEntries = false;
+    TFolderType FFolderType = ftFolder;
+    QSet<QString> FFolderNames;
+    qint64 FCurrentFolderSize = 0;
+    qint64 FSelectedSize = 0;
+    // Bumped by every load; a hand-over of an older load is dropped.
+    quint64 FGeneration = 0;
+    // The running workers; null when idle, and when one was ended from outside (program exit).
+    QPointer<TWorkerThread> FFillThread;
+    QPointer<TWorkerThread> FIconThread;
+    QPointer<TWorkerThread> FSortThread;
+    bool FLoadDonePending = false; // FolderLoadDone follows the sort that ends a load
+};

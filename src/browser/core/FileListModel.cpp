@@ -1,0 +1,239 @@
+#include "FileListModel.h"
+
+#include "app/core/TranslationStrings.h"
+#include "folders/core/helper_functions.h"
+
+#include <QFileInfo>
+
+
+namespace {
+
+const TStr ColumnCaptions[TFileListModel::ColumnCount] = {
+    TStr::FileListView_Column_FileName,      TStr::FileListView_Column_SubFiles,
+    TStr::FileListView_Column_SubFolders,    TStr::FileListView_Column_FileSize,
+    TStr::FileListView_Column_FileChangedOn, TStr::FileListView_Column_FileType,
+    TStr::FileListView_Column_FileAttr,      TStr::FileListView_Column_FileCreatedOn,
+    TStr::FileListView_Column_FileAccessedOn};
+
+const QString &Cached(std::optional<QString> &Slot, const std::function<QString()> &Make)
+{
+    if (!Slot)
+        Slot = Make();
+    return *Slot;
+}
+
+} // namespace
+
+TFileListModel::TFileListModel(QObject *Parent)
+    : QAbstractTableModel(Parent)
+{
+}
+
+int TFileListModel::rowCount(const QModelIndex &Parent) const
+{
+    return Parent.isValid() ? 0 : static_cast<int>(FItems.size());
+}
+
+int TFileListModel::columnCount(const QModelIndex &Parent) const
+{
+    return Parent.isValid() ? 0 : ColumnCount;
+}
+
+QString TFileListModel::CellText(const TItem &Item, int Column) const
+{
+    switch (Column) {
+    case colFile: return Item.Data.Name;
+    case colFiles: return Item.FilesText;
+    case colSubFolders: return Item.SubFoldersText;
+    case colSize: return Cached(Item.SizeText, [&] { return FormatSize(0, false, Item.Data.Size); });
+    case colChangedOn: return Cached(Item.ChangedText, [&] { return FileDateTimeText(Item.Data.Modified); });
+    case colType: return Item.TypeName;
+    case colAttribute:
+        return Cached(Item.AttributeText, [&] { return AttributeLetters(int(Item.Data.Attributes), true); });
+    case colCreatedOn: return Cached(Item.CreatedText, [&] { return FileDateTimeText(Item.Created); });
+    case colAccessedOn: return Cached(Item.AccessedText, [&] { return FileDateTimeText(Item.Accessed); });
+    default: return QString();
+    }
+}
+
+QVariant TFileListModel::data(const QModelIndex &Index, int Role) const
+{
+    if (!Index.isValid() || Index.row() >= rowCount())
+        return {};
+    const TItem &It = Item(Index.row());
+    switch (Role) {
+    case Qt::DisplayRole:
+        return CellText(It, Index.column());
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter
+                                   | (Index.column() == colFile || Index.column() == colType ? Qt::AlignLeft : Qt::AlignRight));
+    case KeyRole: return It.Key;
+    case AttributesRole: return It.Data.Attributes;
+    case IconNameRole: return It.IconName;
+    case GenericIconNameRole: return It.GenericIconName;
+    default: return {};
+    }
+}
+
+QVariant TFileListModel::headerData(int Section, Qt::Orientation Orientation, int Role) const
+{
+    if (Orientation != Qt::Horizontal || Section < 0 || Section >= ColumnCount)
+        return {};
+    if (Role == Qt::DisplayRole)
+        return Tr(ColumnCaptions[Section]);
+    if (Role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignVCenter
+                                   | (Section == colFile || Section == colType ? Qt::AlignLeft : Qt::AlignRight));
+    return {};
+}
+
+Qt::ItemFlags TFileListModel::flags(const QModelIndex &Index) const
+{
+    return Index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled
+                           : Qt::ItemIsDropEnabled;
+}
+
+QStringList TFileListModel::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list")};
+}
+
+void TFileListModel::AddEntries(std::vector<TFillEntry> &&Entries)
+{
+    if (Entries.empty())
+        return;
+    const int First = rowCount();
+    beginInsertRows({}, First, First + static_cast<int>(Entries.size()) - 1);
+    for (TFillEntry &Entry : Entries) {
+        const int Index = int(FItems.size());
+        TItem Item;
+        Item.Key = quint64(Index);
+        Item.Data.Name = std::move(Entry.Name);
+        Item.Data.Size = Entry.Size;
+        Item.Data.Attributes = Entry.Attributes;
+        Item.Data.Modified = Entry.Modified;
+        Item.Data.ZipEntry = std::move(Entry.ArchiveEntry);
+        Item.Created = Entry.Created;
+        Item.Accessed = Entry.Accessed;
+        // Collation keys are made batch by batch, so sorting a huge folder only compares.
+        FNameKeys.push_back(FCollator.sortKey(Item.Data.Name));
+        FItems.push_back(std::move(Item));
+        FRowOf.push_back(int(FOrder.size()));
+        FOrder.push_back(Index);
+    }
+    ++FVersion;
+    endInsertRows();
+}
+
+void TFileListModel::Clear()
+{
+    beginResetModel();
+    FItems.clear();
+    FNameKeys.clear();
+    FOrder.clear();
+    FRowOf.clear();
+    ++FVersion;
+    endResetModel();
+}
+
+TSortInput TFileListModel::SortInput(TFileSortType SortType, const QSet<QString> &FolderNames) const
+{
+    TSortInput Input;
+    Input.SortType = SortType;
+    const size_t Count = FItems.size();
+    Input.IsFolder.resize(Count);
+    for (size_t I = 0; I < Count; ++I)
+        Input.IsFolder[I] = FolderNames.contains(FItems[I].Data.Name);
+    switch (SortType) {
+    case fsFileName:
+        Input.Keys = FNameKeys;
+        break;
+    case fsFileTypeName:
+    case fsFileAttr:
+        Input.Texts.reserve(Count);
+        for (const TItem &It : FItems) {
+            QString Text = CellText(It, SortType == fsFileTypeName ? colType : colAttribute);
+            // blank texts go after all others, grouped by extension
+            if (Text.trimmed().isEmpty())
+                Text = QString(6, QChar(0xFFFF)) + QFileInfo(It.Data.Name).suffix();
+            Input.Texts.push_back(Text);
+        }
+        break;
+    case fsSubFolderCount:
+    case fsSubFileCount:
+    case fsFileSize:
+        Input.Numbers.reserve(Count);
+        for (const TItem &It : FItems)
+            Input.Numbers.push_back(SortType == fsFileSize ? It.Data.Size
+                                    : (SortType == fsSubFolderCount ? It.FilesText : It.SubFoldersText).toLongLong());
+        break;
+    case fsFileDate:
+    case fsFileCreated:
+    case fsFileAccessed:
+        Input.Dates.reserve(Count);
+        for (const TItem &It : FItems)
+            Input.Dates.push_back(SortType == fsFileDate ? It.Data.Modified : (SortType == fsFileCreated ? It.Created : It.Accessed));
+        break;
+    }
+    return Input;
+}
+
+void TFileListModel::ApplyOrder(const std::vector<int> &Order)
+{
+    if (Order.size() != FItems.size())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList From = persistentIndexList();
+    std::vector<int> OldOrder = std::move(FOrder);
+    FOrder = Order;
+    for (size_t Row = 0; Row < FOrder.size(); ++Row)
+        FRowOf[size_t(FOrder[Row])] = int(Row);
+    QModelIndexList To;
+    To.reserve(From.size());
+    for (const QModelIndex &Old : From)
+        To << index(FRowOf[size_t(OldOrder[size_t(Old.row())])], Old.column());
+    changePersistentIndexList(From, To);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TFileListModel::SetIcon(quint64 Key, const QString &IconName, const QString &GenericIconName, const QString &TypeName)
+{
+    const int Row = RowOfKey(Key);
+    if (Row < 0)
+        return; // the item went away meanwhile
+    TItem &It = FItems[size_t(Key)];
+    It.IconName = IconName;
+    It.GenericIconName = GenericIconName;
+    It.TypeName = TypeName;
+    It.HasIcon = true;
+    emit dataChanged(index(Row, colFile), index(Row, colType));
+}
+
+void TFileListModel::Retranslate()
+{
+    for (TItem &It : FItems) {
+        It.SizeText.reset();
+        It.AttributeText.reset();
+    }
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (!FItems.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
+int TFileListModel::RowOfKey(quint64 Key) const
+{
+    return Key < FRowOf.size() ? FRowOf[size_t(Key)] : -1;
+}
+
+int TFileListModel::RowOfCaption(const QString &Caption) const
+{
+    for (size_t I = 0; I < FItems.size(); ++I)
+        if (FItems[I].Data.Name == Caption)
+            return FRowOf[I];
+    return -1;
+}
+
+bool TFileListModel::IsFolderItem(const TItem &Item)
+{
+    return Item.Data.Attributes & faDirectory;
+}

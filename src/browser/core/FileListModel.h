@@ -1,0 +1,80 @@
+#pragma once
+
+#include "FileEntryData.h"
+#include "FileListSort.h"
+#include "folders/core/FileListViewFill.h"
+
+#include <QAbstractTableModel>
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QSet>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+// The items of one file list, shared by its report view and its icon and list views. Texts are
+// formatted once, when a row is first shown, never per repaint. User-interface thread only.
+class TFileListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum TColumn : int {
+        colFile, colFiles, colSubFolders, colSize, colChangedOn, colType, colAttribute, colCreatedOn, colAccessedOn,
+        ColumnCount
+    };
+    enum TRole : int {
+        KeyRole = Qt::UserRole + 1, // the item's stable key
+        AttributesRole,             // the fa* bits
+        IconNameRole,               // theme icon names from the icon thread (empty until then)
+        GenericIconNameRole,
+    };
+
+    struct TItem {
+        quint64 Key = 0; // the item's index in this load; stays with it through sorting
+        TFileEntryData Data;
+        QDateTime Created, Accessed;
+        QString FilesText = QStringLiteral("0"), SubFoldersText = QStringLiteral("0");
+        QString TypeName, IconName, GenericIconName;
+        bool HasIcon = false;
+        // Formatted on first display (user-interface thread only).
+        mutable std::optional<QString> SizeText, ChangedText, AttributeText, CreatedText, AccessedText;
+    };
+
+    explicit TFileListModel(QObject *Parent = nullptr);
+
+    int rowCount(const QModelIndex &Parent = {}) const override;
+    int columnCount(const QModelIndex &Parent = {}) const override;
+    QVariant data(const QModelIndex &Index, int Role) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
+    Qt::ItemFlags flags(const QModelIndex &Index) const override;
+    QStringList mimeTypes() const override;
+
+    // One batch, appended in the given order with one insert.
+    void AddEntries(std::vector<TFillEntry> &&Entries);
+    void Clear();
+    // What a sort by SortType needs, folders told by FolderNames; cheap to copy to a worker.
+    TSortInput SortInput(TFileSortType SortType, const QSet<QString> &FolderNames) const;
+    // Shows the items in Order (item indexes, as SortOrder gives them) with one layout change.
+    void ApplyOrder(const std::vector<int> &Order);
+    // Changes with every insert and clear, so an order worked out for other items is not applied.
+    quint64 Version() const { return FVersion; }
+    void SetIcon(quint64 Key, const QString &IconName, const QString &GenericIconName, const QString &TypeName);
+    // The language changed: texts are formatted again, headers re-read.
+    void Retranslate();
+
+    const TItem &Item(int Row) const { return FItems[size_t(FOrder[size_t(Row)])]; }
+    int RowOfKey(quint64 Key) const;
+    int RowOfCaption(const QString &Caption) const; // exact; -1 when absent
+    static bool IsFolderItem(const TItem &Item);
+
+private:
+    QString CellText(const TItem &Item, int Column) const;
+
+    std::deque<TItem> FItems;              // in the order added; a deque never moves them to grow
+    std::vector<QCollatorSortKey> FNameKeys; // per item, made as items arrive
+    std::vector<int> FOrder;               // row -> item
+    std::vector<int> FRowOf;               // item -> row
+    QCollator FCollator;
+    quint64 FVersion = 0;
+};

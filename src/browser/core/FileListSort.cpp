@@ -1,0 +1,72 @@
+#include "FileListSort.h"
+
+#include <QCollator>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+int CompareDescending(qint64 A, qint64 B)
+{
+    return A == B ? 0 : (A > B ? -1 : 1);
+}
+
+// Newest first; a missing date goes after every real one, which keeps the order consistent.
+int CompareDates(const QDateTime &A, const QDateTime &B)
+{
+    if (A.isValid() != B.isValid())
+        return A.isValid() ? -1 : 1;
+    return A == B ? 0 : (A > B ? -1 : 1);
+}
+
+} // namespace
+
+std::vector<int> SortOrder(const TSortInput &Input)
+{
+    const size_t Count = Input.IsFolder.size();
+    std::vector<QCollatorSortKey> TextKeys;
+    if (!Input.Texts.empty()) {
+        QCollator Collator; // one per call: a collator is not shared between threads
+        TextKeys.reserve(Count);
+        for (const QString &Text : Input.Texts)
+            TextKeys.push_back(Collator.sortKey(Text));
+    }
+    const std::vector<QCollatorSortKey> &Keys = TextKeys.empty() ? Input.Keys : TextKeys;
+    auto Compare = [&](size_t A, size_t B) -> int {
+        switch (Input.SortType) {
+        case fsSubFolderCount:
+        case fsSubFileCount:
+        case fsFileSize: return CompareDescending(Input.Numbers[A], Input.Numbers[B]);
+        case fsFileDate:
+        case fsFileCreated:
+        case fsFileAccessed: return CompareDates(Input.Dates[A], Input.Dates[B]);
+        default: return Keys[A].compare(Keys[B]);
+        }
+    };
+    std::vector<int> Order(Count);
+    std::iota(Order.begin(), Order.end(), 0);
+    std::stable_sort(Order.begin(), Order.end(), [&](int A, int B) {
+        const size_t X = size_t(A), Y = size_t(B);
+        if (Input.IsFolder[X] != Input.IsFolder[Y])
+            return Input.IsFolder[X] > Input.IsFolder[Y];
+        return Compare(X, Y) < 0;
+    });
+    return Order;
+}
+
+TSortThread::TSortThread(TSortInput Input, QObject *Owner)
+    : TWorkerThread(Owner)
+    , FInput(std::move(Input))
+{
+}
+
+void TSortThread::Execute()
+{
+    std::vector<int> Order = SortOrder(FInput);
+    if (!Terminated())
+        Synchronize([&] {
+            if (OnSorted)
+                OnSorted(std::move(Order));
+        });
+}

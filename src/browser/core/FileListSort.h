@@ -1,0 +1,42 @@
+#pragma once
+
+#include "FileEntryData.h"
+#include "core/WorkerThread.h"
+
+#include <QCollatorSortKey>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// What a sort needs of every item, copied from the list so that the order can be worked out on
+// any thread. Only the vectors the sort type uses are filled, all indexed by item.
+struct TSortInput {
+    TFileSortType SortType = fsFileName;
+    std::vector<char> IsFolder;
+    std::vector<QCollatorSortKey> Keys; // fsFileName: the names' collation keys
+    std::vector<QString> Texts;         // fsFileTypeName, fsFileAttr: collated where sorted
+    std::vector<qint64> Numbers;        // counts and sizes: larger first
+    std::vector<QDateTime> Dates;       // newest first, missing dates last
+};
+
+// The items in sorted order (item indexes): folders first, then by the sort type's value; ties
+// keep the items' given order. Safe on any thread.
+std::vector<int> SortOrder(const TSortInput &Input);
+
+// Works out a sort order of a large list away from the user-interface thread.
+// OnSorted runs on the user-interface thread, never after a Detach().
+class TSortThread : public TWorkerThread
+{
+    Q_OBJECT
+public:
+    TSortThread(TSortInput Input, QObject *Owner);
+    std::function<void(std::vector<int> &&Order)> OnSorted;
+
+protected:
+    void Execute() override;
+
+private:
+    const TSortInput FInput; // set at construction, read by the worker
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "folders/core/FileListViewFill.h"
+
+#include <QString>
+
+// The engine of plain folders. Fill() reports the entries in the order the file system returns
+// them, "." and ".." left out: a name starting with "." only with ShowHidden; every folder (a
+// link to a folder counts as one) unfiltered and into FolderNames; a file only when its name
+// matches DisplayMask as a mask list. A dangling link is reported as the link itself.
+//
+// Failures reach OnMessage, never the caller: a folder that cannot be read gives
+// "<system text> (error code: <errno>)" with the errno as Code and reports nothing; an invalid
+// DisplayMask is reported (and logged) once, and then only the folders are listed.
+class TFileListViewFill_DefaultFolder : public TFileListViewFill
+{
+public:
+    // Folder ends in "/". Logs that the default engine is in use.
+    TFileListViewFill_DefaultFolder(const QString &Folder, bool ShowHidden, const QString &SelectName,
+        const QString &DisplayMask);
+
+    void Fill() override;
+
+    const QString &SelectName() const { return FSelectName; }
+
+private:
+    void ReportError(int Error);
+
+    const QString FFolder;
+    const bool FShowHidden;
+    const QString FSelectName;
+    const QString FDisplayMask;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QIcon>
+#include <QStyledItemDelegate>
+
+class TFileList;
+
+// Paints the rows of a file list: text colour by the entry's attributes, the sorted column's
+// highlight in report style, and the entry's icon.
+class TFileListDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    TFileListDelegate(const TFileList *List, QObject *Parent);
+
+    QColor SystemFileColor{192, 220, 192};
+    QColor FolderFileColor{10, 36, 106};
+    QColor HiddenFileColor{128, 128, 128};
+    QColor DefaultFileColor{Qt::black};
+    QColor SortHightlightColor{255, 255, 230};
+    QColor RowColor{254, 254, 255};
+    bool ReportStyle = true;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *Option, const QModelIndex &Index) const override;
+
+private:
+    QIcon IconOf(const QModelIndex &Index) const;
+
+    const TFileList *FList;
+    mutable QHash<QString, QIcon> FIcons; // by theme icon name
+};

@@ -1,0 +1,197 @@
+#include "FileListView_main.h"
+
+#include "FileListDelegate.h"
+#include "browser/core/FileList.h"
+#include "browser/core/FileListModel.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QStackedLayout>
+#include <QTreeView>
+
+namespace {
+
+const int ColumnWidths[TFileListModel::ColumnCount] = {200, 60, 70, 70, 120, 130, 50, 120, 120};
+
+QColor StoredColor(const QColor &Color)
+{
+    return Color == QColor(0, 0, 255) ? QColor(0, 1, 255) : Color;
+}
+
+void SetUpView(QAbstractItemView *View, TFileList *List, TFileListDelegate *Delegate)
+{
+    View->setModel(List->Model());
+    View->setSelectionModel(List->Selection());
+    View->setItemDelegate(Delegate);
+    View->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    View->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    View->setDragEnabled(true);
+    View->setDragDropMode(QAbstractItemView::DragOnly);
+    View->setTextElideMode(Qt::ElideRight);
+}
+
+} // namespace
+
+TFileListView::TFileListView(int WindowNumber, QWidget *Parent)
+    : QWidget(Parent)
+    , FList(new TFileList(WindowNumber, this))
+    , FDelegate(new TFileListDelegate(FList, this))
+    , FReport(new QTreeView(this))
+    , FIcons(new QListView(this))
+    , FStack(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("FileListView%1").arg(WindowNumber));
+    SetUpView(FReport, FList, FDelegate);
+    SetUpView(FIcons, FList, FDelegate);
+    FReport->setObjectName(QStringLiteral("ReportView"));
+    FIcons->setObjectName(QStringLiteral("IconView"));
+    FReport->setRootIsDecorated(false);
+    FReport->setUniformRowHeights(true);
+    FReport->setAllColumnsShowFocus(true);
+    FReport->setSortingEnabled(false);
+    FReport->header()->setSectionsClickable(true);
+    FReport->header()->setStretchLastSection(false);
+    for (int Column = 0; Column < TFileListModel::ColumnCount; ++Column)
+        FReport->setColumnWidth(Column, ColumnWidths[Column]);
+    FIcons->setUniformItemSizes(true);
+    FIcons->setResizeMode(QListView::Adjust);
+    FStack->setContentsMargins(0, 0, 0, 0);
+    FStack->addWidget(FReport);
+    FStack->addWidget(FIcons);
+
+    // A click on a column header sorts by that column.
+    connect(FReport->header(), &QHeaderView::sectionClicked, FList,
+            [this](int Column) { FList->SetSortType(TFileSortType(Column)); });
+    for (QAbstractItemView *View : {static_cast<QAbstractItemView *>(FReport), static_cast<QAbstractItemView *>(FIcons)}) {
+        View->installEventFilter(this);
+        connect(View, &QAbstractItemView::activated, FList,
+                [this] { FList->OpenSelected(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
+    }
+    connect(FList, &TFileList::ScrollToRow, this,
+            [this](int Row) { CurrentView()->scrollTo(FList->Model()->index(Row, 0)); });
+    connect(FList, &TFileList::ColorChanged, this, &TFileListView::Repaint);
+    FList->VisibleRows = [this] { return VisibleRows(); };
+    SetBackgroundColor(FBackgroundColor);
+    SetViewStyle(vsReport);
+}
+
+QAbstractItemView *TFileListView::CurrentView() const
+{
+    return FViewStyle == vsReport ? static_cast<QAbstractItemView *>(FReport) : FIcons;
+}
+
+void TFileListView::SetViewStyle(TViewStyle Style)
+{
+    FViewStyle = Style;
+    FDelegate->ReportStyle = Style == vsReport;
+    switch (Style) {
+    case vsLargeIcons:
+        FIcons->setViewMode(QListView::IconMode);
+        FIcons->setIconSize(QSize(32, 32));
+        FIcons->setGridSize(QSize(96, 64));
+        FIcons->setWordWrap(true);
+        break;
+    case vsSmallIcons:
+        FIcons->setViewMode(QListView::ListMode);
+        FIcons->setFlow(QListView::LeftToRight);
+        FIcons->setWrapping(true);
+        FIcons->setIconSize(QSize(16, 16));
+        FIcons->setGridSize(QSize(160, 20));
+        break;
+    case vsList:
+        FIcons->setViewMode(QListView::ListMode);
+        FIcons->setFlow(QListView::TopToBottom);
+        FIcons->setWrapping(true);
+        FIcons->setIconSize(QSize(16, 16));
+        FIcons->setGridSize(QSize(200, 20));
+        break;
+    case vsReport:
+        break;
+    }
+    FIcons->setMovement(QListView::Static);
+    const bool HadFocus = CurrentView()->hasFocus() || FReport->hasFocus() || FIcons->hasFocus();
+    FStack->setCurrentWidget(CurrentView());
+    if (HadFocus)
+        CurrentView()->setFocus();
+    Repaint();
+}
+
+QColor TFileListView::SystemFileColor() const { return FDelegate->SystemFileColor; }
+QColor TFileListView::FolderFileColor() const { return FDelegate->FolderFileColor; }
+QColor TFileListView::HiddenFileColor() const { return FDelegate->HiddenFileColor; }
+QColor TFileListView::DefaultFileColor() const { return FDelegate->DefaultFileColor; }
+QColor TFileListView::SortHightlightColor() const { return FDelegate->SortHightlightColor; }
+QColor TFileListView::RowColor() const { return FDelegate->RowColor; }
+
+void TFileListView::SetColor(QColor TFileListDelegate::*Field, const QColor &Color)
+{
+    FDelegate->*Field = StoredColor(Color);
+    Repaint();
+    emit FList->ColorChanged();
+}
+
+void TFileListView::SetSystemFileColor(const QColor &Color) { SetColor(&TFileListDelegate::SystemFileColor, Color); }
+void TFileListView::SetFolderFileColor(const QColor &Color) { SetColor(&TFileListDelegate::FolderFileColor, Color); }
+void TFileListView::SetHiddenFileColor(const QColor &Color) { SetColor(&TFileListDelegate::HiddenFileColor, Color); }
+void TFileListView::SetDefaultFileColor(const QColor &Color) { SetColor(&TFileListDelegate::DefaultFileColor, Color); }
+
+void TFileListView::SetSortHightlightColor(const QColor &Color)
+{
+    FDelegate->SortHightlightColor = Color;
+    Repaint();
+    emit FList->ColorChanged();
+}
+
+void TFileListView::SetBackgroundColor(const QColor &Color)
+{
+    const int Red = qMin(Color.red(), 254), Green = qMin(Color.green(), 254), Blue = qMin(Color.blue(), 254);
+    // Rows differ from the control colour by one step of blue, so the rows are always drawn.
+    QColor Row(Red, Green, Blue + 1);
+    if (Row == Color)
+        Row = QColor(Red, Green, Blue - 1);
+    FDelegate->RowColor = Row;
+    FBackgroundColor = Color;
+    for (QAbstractItemView *View : {static_cast<QAbstractItemView *>(FReport), static_cast<QAbstractItemView *>(FIcons)}) {
+        QPalette Palette = View->palette();
+        Palette.setColor(QPalette::Base, Color);
+        View->setPalette(Palette);
+    }
+    Repaint();
+    emit FList->ColorChanged();
+}
+
+void TFileListView::Repaint()
+{
+    FReport->viewport()->update();
+    FIcons->viewport()->update();
+}
+
+std::pair<int, int> TFileListView::VisibleRows() const
+{
+    QAbstractItemView *View = CurrentView();
+    const QModelIndex Top = View->indexAt(QPoint(4, 4));
+    const QModelIndex Bottom = View->indexAt(QPoint(4, View->viewport()->height() - 4));
+    const int First = Top.isValid() ? Top.row() : 0;
+    return {First, Bottom.isValid() ? Bottom.row() : First + 100};
+}
+
+void TFileListView::ApplyTranslation()
+{
+    FList->ApplyTranslation();
+}
+
+bool TFileListView::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::FocusIn)
+        emit Entered();
+    if (Event->type() == QEvent::KeyPress) {
+        const auto *Key = static_cast<QKeyEvent *>(Event);
+        if (Key->key() == Qt::Key_Backspace) {
+            FList->ChangeToParentFolder();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}

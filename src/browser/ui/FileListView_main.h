@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include <cstdint>
+
+class QAbstractItemView;
+class QListView;
+class QStackedLayout;
+class QTreeView;
+class TFileList;
+class TFileListDelegate;
+
+// View styles of a list, as stored in configuration files.
+enum TViewStyle : std::uint8_t { vsLargeIcons, vsSmallIcons, vsList, vsReport };
+
+// The list control of one browser window: a report view and an icon/list view over one model
+// and one selection, the colours, the keyboard and mouse. The list's engine is List().
+class TFileListView : public QWidget
+{
+    Q_OBJECT
+public:
+    TFileListView(int WindowNumber, QWidget *Parent = nullptr);
+
+    TFileList *List() const { return FList; }
+    QAbstractItemView *CurrentView() const;
+    QTreeView *ReportView() const { return FReport; }
+
+    TViewStyle ViewStyle() const { return FViewStyle; }
+    void SetViewStyle(TViewStyle Style);
+
+    QColor SystemFileColor() const;
+    QColor FolderFileColor() const;
+    QColor HiddenFileColor() const;
+    QColor DefaultFileColor() const;
+    QColor SortHightlightColor() const;
+    QColor BackgroundColor() const { return FBackgroundColor; }
+    QColor RowColor() const;
+    // Pure blue is stored as (0, 1, 255), as the program has always done.
+    void SetSystemFileColor(const QColor &Color);
+    void SetFolderFileColor(const QColor &Color);
+    void SetHiddenFileColor(const QColor &Color);
+    void SetDefaultFileColor(const QColor &Color);
+    void SetSortHightlightColor(const QColor &Color);
+    void SetBackgroundColor(const QColor &Color);
+
+    void ApplyTranslation();
+
+signals:
+    // The list received the focus: its window becomes the active one.
+    void Entered();
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    void SetColor(QColor TFileListDelegate::*Field, const QColor &Color);
+    void Repaint();
+    std::pair<int, int> VisibleRows() const;
+
+    TFileList *FList;
+    TFileListDelegate *FDelegate;
+    QTreeView *FReport;
+    QListView *FIcons;
+    QStackedLayout *FStack;
+    TViewStyle FViewStyle = vsReport;
+    QColor FBackgroundColor{Qt::white};
+};

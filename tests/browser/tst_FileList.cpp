@@ -1,0 +1,298 @@
+#include "app/core/Log.h"
+#include "browser/core/FileList.h"
+#include "browser/core/FileListModel.h"
+#include "folders/core/helper_functions.h"
+
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <utime.h>
+
+namespace {
+
+void MakeFile(const QString &Path, qint64 Size = 0)
+{
+    QFile File(Path);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write(QByteArray(Size, 'x'));
+}
+
+QStringList Captions(const TFileList &List)
+{
+    QStringList Names;
+    for (int Row = 0; Row < List.Model()->rowCount(); ++Row)
+        Names << List.Model()->Item(Row).Data.Name;
+    return Names;
+}
+
+QStringList SelectedCaptions(const TFileList &List)
+{
+    QStringList Names;
+    for (int Row = 0; Row < List.Model()->rowCount(); ++Row)
+        if (List.Selection()->isRowSelected(Row))
+            Names << List.Model()->Item(Row).Data.Name;
+    return Names;
+}
+
+// Loads a folder and waits until the list has it all.
+void Load(TFileList &List, const QString &Folder)
+{
+    QSignalSpy Done(&List, &TFileList::FolderLoadDone);
+    List.SetCurrentFolder(Folder);
+    QVERIFY(Done.wait(10000));
+}
+
+void SelectByName(TFileList &List, const QStringList &Names)
+{
+    for (int Row = 0; Row < List.Model()->rowCount(); ++Row)
+        if (Names.contains(List.Model()->Item(Row).Data.Name))
+            List.Selection()->select(List.Model()->index(Row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
+class tst_FileList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sortOrders_data();
+    void sortOrders();
+    void sizeTexts_data();
+    void sizeTexts();
+    void parentFolderSelectsFolderLeft();
+    void openEntersFoldersAndArchives();
+    void transferList();
+    void compareWith();
+    void selectionCommands();
+    void newLoadDropsStaleItems();
+    void displayMaskAndHidden();
+    void createFileAndFolder();
+    void unreadableLocationShowsMessage();
+
+private:
+    QTemporaryDir FDir;
+    QString FSorted; // b/, A/, c.txt (10 bytes, oldest), B.txt (3000 bytes, newest)
+};
+
+void tst_FileList::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TLog::Create(false);
+    FSorted = FDir.filePath("sorted/");
+    QVERIFY(QDir().mkpath(FSorted + "b"));
+    QVERIFY(QDir().mkpath(FSorted + "A"));
+    MakeFile(FSorted + "c.txt", 10);
+    MakeFile(FSorted + "B.txt", 3000);
+    const utimbuf Old{1000000000, 1000000000};
+    utime(QFile::encodeName(FSorted + "c.txt").constData(), &Old);
+}
+
+void tst_FileList::sortOrders_data()
+{
+    QTest::addColumn<int>("SortType");
+    QTest::addColumn<QStringList>("Order");
+    QTest::newRow("name: folders first, then the locale's order") << int(fsFileName) << QStringList{"A", "b", "B.txt", "c.txt"};
+    QTest::newRow("size: largest first") << int(fsFileSize) << QStringList{"A", "b", "B.txt", "c.txt"};
+    QTest::newRow("date: newest first") << int(fsFileDate) << QStringList{"A", "b", "B.txt", "c.txt"};
+    QTest::newRow("attribute: equal texts keep their order") << int(fsFileAttr) << QStringList{"A", "b", "B.txt", "c.txt"};
+}
+
+void tst_FileList::sortOrders()
+{
+    QFETCH(int, SortType);
+    TFileList List(1);
+    List.SetSortType(fsFileName);
+    Load(List, FSorted);
+    List.SetSortType(TFileSortType(SortType));
+    QFETCH(QStringList, Order);
+    const QStringList Actual = Captions(List);
+    // folders first; the two folders may tie on anything but their names
+    QCOMPARE(QSet<QString>(Actual.begin(), Actual.begin() + 2), QSet<QString>({"A", "b"}));
+    if (SortType == fsFileName)
+        QCOMPARE(Actual, Order);
+    QCOMPARE(Actual.mid(2), Order.mid(2));
+}
+
+void tst_FileList::sizeTexts_data()
+{
+    QTest::addColumn<qint64>("Size");
+    QTest::addColumn<QString>("Text");
+    QTest::newRow("empty") << qint64(0) << "0 KB";
+    QTest::newRow("511 bytes") << qint64(511) << "0 KB";
+    QTest::newRow("1023 bytes") << qint64(1023) << "1 KB";
+    QTest::newRow("2 MiB") << qint64(2 * 1024 * 1024) << "2,048 KB";
+}
+
+void tst_FileList::sizeTexts()
+{
+    QFETCH(qint64, Size);
+    QTemporaryDir Dir;
+    MakeFile(Dir.filePath("f"), Size);
+    TFileList List(1);
+    Load(List, Dir.path());
+    QTEST(List.Model()->index(0, TFileListModel::colSize).data().toString(), "Text");
+    QCOMPARE(List.Model()->index(0, TFileListModel::colAttribute).data().toString(), QString());
+    QVERIFY(!List.Model()->index(0, TFileListModel::colChangedOn).data().toString().isEmpty());
+}
+
+void tst_FileList::parentFolderSelectsFolderLeft()
+{
+    TFileList List(2);
+    Load(List, FSorted + "b/");
+    QSignalSpy Done(&List, &TFileList::FolderLoadDone);
+    List.ChangeToParentFolder();
+    QVERIFY(Done.wait(10000));
+    QCOMPARE(List.CurrentFolder(), FSorted);
+    QCOMPARE(SelectedCaptions(List), QStringList({"b"}));
+    QCOMPARE(List.Selection()->currentIndex().row(), Captions(List).indexOf("b"));
+    Load(List, "/");
+    List.ChangeToParentFolder(); // the root has no parent
+    QCOMPARE(List.CurrentFolder(), QString("/"));
+    QVERIFY(!List.Loading());
+}
+
+void tst_FileList::openEntersFoldersAndArchives()
+{
+    TFileList List(1);
+    Load(List, FSorted);
+    SelectByName(List, {"A"});
+    QSignalSpy Done(&List, &TFileList::FolderLoadDone);
+    List.OpenSelected();
+    QVERIFY(Done.wait(10000));
+    QCOMPARE(List.CurrentFolder(), FSorted + "A/");
+    // nothing selected: up again
+    List.OpenSelected();
+    QVERIFY(Done.wait(10000));
+    QCOMPARE(List.CurrentFolder(), FSorted);
+    // names differ only in case: both are there, and the exact one opens
+    QTemporaryDir Dir;
+    QDir().mkpath(Dir.filePath("Docs"));
+    QDir().mkpath(Dir.filePath("docs/inner"));
+    Load(List, Dir.path());
+    QCOMPARE(List.Model()->rowCount(), 2);
+    SelectByName(List, {"docs"});
+    List.OpenSelected();
+    QVERIFY(Done.wait(10000));
+    QCOMPARE(Captions(List), QStringList({"inner"}));
+}
+
+void tst_FileList::transferList()
+{
+    TFileList List(3);
+    Load(List, FSorted);
+    SelectByName(List, {"c.txt", "A"});
+    QCOMPARE(List.CopyFileList(), QStringList({FSorted + "A", FSorted + "c.txt"}));
+}
+
+void tst_FileList::compareWith()
+{
+    QTemporaryDir Left, Right;
+    for (const char *Name : {"same", "onlyleft", "Case"})
+        MakeFile(Left.filePath(Name));
+    for (const char *Name : {"same", "onlyright", "case"})
+        MakeFile(Right.filePath(Name));
+    TFileList One(1), Two(2);
+    Load(One, Left.path());
+    Load(Two, Right.path());
+    One.CompareWith(Two);
+    const QStringList Mine = SelectedCaptions(One);
+    QCOMPARE(QSet<QString>(Mine.begin(), Mine.end()), QSet<QString>({"onlyleft", "Case"}));
+    const QStringList Theirs = SelectedCaptions(Two);
+    QCOMPARE(QSet<QString>(Theirs.begin(), Theirs.end()), QSet<QString>({"onlyright", "case"}));
+    One.CompareWith(One);
+    QVERIFY(SelectedCaptions(One).isEmpty());
+}
+
+void tst_FileList::selectionCommands()
+{
+    TFileList List(1);
+    Load(List, FSorted);
+    List.SelectAll();
+    QCOMPARE(SelectedCaptions(List).size(), 4);
+    List.SelectNone();
+    SelectByName(List, {"A", "c.txt"});
+    List.InvertSelection();
+    QCOMPARE(SelectedCaptions(List), QStringList({"b", "B.txt"}));
+    List.SelectWithMask("*.TXT;b");
+    QCOMPARE(SelectedCaptions(List), QStringList({"b", "B.txt", "c.txt"}));
+    List.SelectWithMask("[a-"); // refused with a log entry; the selection stays
+    QCOMPARE(SelectedCaptions(List), QStringList({"b", "B.txt", "c.txt"}));
+    // the selection's size reaches the information line 100 ms after the last change
+    QSignalSpy Info(&List, &TFileList::InformationChanged);
+    QVERIFY(Info.wait(1000));
+    QCOMPARE(Info.last().at(1).toLongLong(), 3);
+    QCOMPARE(Info.last().at(3).toLongLong(), 3010);
+}
+
+void tst_FileList::newLoadDropsStaleItems()
+{
+    QTemporaryDir Big, Small;
+    for (int I = 0; I < 20000; ++I)
+        MakeFile(Big.filePath(QStringLiteral("f%1").arg(I)));
+    MakeFile(Small.filePath("only"));
+    TFileList List(1);
+    QSignalSpy Done(&List, &TFileList::FolderLoadDone);
+    List.SetCurrentFolder(Big.path());
+    QTRY_VERIFY(List.Model()->rowCount() > 0 || !List.Loading());
+    List.SetCurrentFolder(Small.path()); // leaves the big folder while it still loads
+    QTRY_VERIFY(!List.Loading());
+    QTest::qWait(200); // anything the old load still had would arrive now
+    QCOMPARE(Captions(List), QStringList({"only"}));
+}
+
+void tst_FileList::displayMaskAndHidden()
+{
+    QTemporaryDir Dir;
+    QDir().mkpath(Dir.filePath("sub.dir"));
+    MakeFile(Dir.filePath("a.exe"));
+    MakeFile(Dir.filePath("b.txt"));
+    MakeFile(Dir.filePath(".hidden.exe"));
+    TFileList List(1);
+    List.SetDisplayMask("*");
+    QCOMPARE(List.DisplayMask(), QString("*.*"));
+    List.SetDisplayMask("*.exe");
+    Load(List, Dir.path());
+    QCOMPARE(Captions(List), QStringList({"sub.dir", ".hidden.exe", "a.exe"}));
+    QSignalSpy Done(&List, &TFileList::FolderLoadDone);
+    List.SetShowHiddenFiles(false);
+    QVERIFY(Done.wait(10000));
+    QCOMPARE(Captions(List), QStringList({"sub.dir", "a.exe"}));
+}
+
+void tst_FileList::createFileAndFolder()
+{
+    QTemporaryDir Dir;
+    TFileList List(1);
+    Load(List, Dir.path());
+    QVERIFY(List.CreateFolder(Dir.filePath("x/y/z")));
+    QVERIFY(QFileInfo(Dir.filePath("x/y/z")).isDir());
+    QVERIFY(List.CreateFile(Dir.filePath("new.txt")));
+    QCOMPARE(GetFileSize64(Dir.filePath("new.txt")), 0);
+    QVERIFY(List.CreateFile(Dir.filePath("empty.ZIP")));
+    QFile Zip(Dir.filePath("empty.ZIP"));
+    QVERIFY(Zip.open(QIODevice::ReadOnly));
+    QVERIFY(Zip.readAll().startsWith("PK\x05\x06")); // an archive with no entries
+    // an existing file is replaced only after a Yes
+    MakeFile(Dir.filePath("keep.txt"), 5);
+    QVERIFY(!List.CreateFile(Dir.filePath("keep.txt"))); // no question box: No
+    List.AskYesNo = [](const QString &Question) { return Question.contains("keep.txt"); };
+    QVERIFY(List.CreateFile(Dir.filePath("keep.txt")));
+    QCOMPARE(GetFileSize64(Dir.filePath("keep.txt")), 0);
+    QVERIFY(!List.CreateFile(QString()));
+}
+
+void tst_FileList::unreadableLocationShowsMessage()
+{
+    TFileList List(1);
+    QSignalSpy Message(&List, &TFileList::InformationMessage);
+    Load(List, FDir.filePath("missing/folder/"));
+    QCOMPARE(List.Model()->rowCount(), 0);
+    QVERIFY(Message.size() >= 2);
+    QVERIFY(Message.last().at(0).toString().contains("(error code: 2)"));
+}
+
+QTEST_GUILESS_MAIN(tst_FileList)
+#include "tst_FileList.moc"

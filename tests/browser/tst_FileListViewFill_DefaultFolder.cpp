@@ -1,0 +1,332 @@
+#include "../folders/LogText.h"
+#include "app/core/TranslationStrings.h"
+#include "browser/core/FileListViewFill_DefaultFolder.h"
+#include "folders/core/helper_functions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct TFillResult {
+    std::vector<TFillEntry> Entries;
+    QStringList Messages;
+    QList<int> Codes;
+    QSet<QString> FolderNames;
+    qint64 EntryCount = 0;
+
+    const TFillEntry *Find(const QString &Name) const
+    {
+        for (const TFillEntry &Entry : Entries)
+            if (Entry.Name == Name)
+                return &Entry;
+        return nullptr;
+    }
+    QStringList SortedNames() const
+    {
+        QStringList Names;
+        for (const TFillEntry &Entry : Entries)
+            Names << Entry.Name;
+        Names.sort();
+        return Names;
+    }
+};
+
+TFillResult RunFill(const QString &Folder, bool ShowHidden = true, const QString &Mask = QStringLiteral("*.*"))
+{
+    TFillResult Result;
+    TFileListViewFill_DefaultFolder Engine(Folder, ShowHidden, QString(), Mask);
+    Engine.OnAddEntry = [&](const TFillEntry &Entry, bool &) { Result.Entries.push_back(Entry); };
+    Engine.OnMessage = [&](const QString &Text, int Code) {
+        Result.Messages << Text;
+        Result.Codes << Code;
+    };
+    Engine.Fill();
+    Result.FolderNames = Engine.FolderNames;
+    Result.EntryCount = Engine.EntryCount;
+    return Result;
+}
+
+bool WriteFile(const QString &Path, const QByteArray &Data)
+{
+    QFile File(Path);
+    return File.open(QIODevice::WriteOnly) && File.write(Data) == Data.size();
+}
+
+bool SetTimes(const QString &Path, const QDateTime &Accessed, const QDateTime &Modified)
+{
+    const auto Spec = [](const QDateTime &Time) {
+        const qint64 Ms = Time.toMSecsSinceEpoch();
+        return timespec{time_t(Ms / 1000), long(Ms % 1000) * 1000000};
+    };
+    const timespec Times[2] = {Spec(Accessed), Spec(Modified)};
+    return utimensat(AT_FDCWD, QFile::encodeName(Path).constData(), Times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+const char AsUserVariable[] = "OV_TEST_AS_UNPRIVILEGED_USER";
+
+} // namespace
+
+class tst_FileListViewFill_DefaultFolder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void listing_data();
+    void listing();
+    void entryDetails_data();
+    void entryDetails();
+    void timesKeepTheirValues_data();
+    void timesKeepTheirValues();
+    void invalidMaskIsReportedNotThrown();
+    void unlistableFolders_data();
+    void unlistableFolders();
+    void foldersWithoutPermission_data();
+    void foldersWithoutPermission();
+    void nameThatIsNotUtf8();
+    void cancelStopsAtOnce();
+
+private:
+    QTemporaryDir FDir;
+    QString FFolder; // the listed fixture, with its trailing "/"
+};
+
+void tst_FileListViewFill_DefaultFolder::initTestCase()
+{
+    QVERIFY(FDir.isValid());
+    FFolder = FDir.filePath("list") + QLatin1Char('/');
+    for (const char *Folder : {"Sub", "tools.exe", ".cache"})
+        QVERIFY(QDir().mkpath(FFolder + Folder));
+    for (const char *File : {"a.exe", "B.EXE", "readme.txt", ".hidden.exe", "readonly"})
+        QVERIFY(WriteFile(FFolder + File, "12345"));
+    QVERIFY(chmod(QFile::encodeName(FFolder + "readonly").constData(), 0444) == 0);
+    QVERIFY(mkfifo(QFile::encodeName(FFolder + "fifo").constData(), 0644) == 0);
+    QVERIFY(QFile::link(FFolder + "Sub", FFolder + "sublink"));
+    QVERIFY(QFile::link(FFolder + "gone.exe", FFolder + "dangling.exe"));
+}
+
+void tst_FileListViewFill_DefaultFolder::init()
+{
+    TLog::Create(false);
+}
+
+void tst_FileListViewFill_DefaultFolder::cleanup()
+{
+    TLog::Shutdown(FDir.filePath("log.txt"));
+}
+
+void tst_FileListViewFill_DefaultFolder::listing_data()
+{
+    QTest::addColumn<bool>("ShowHidden");
+    QTest::addColumn<QString>("Mask");
+    QTest::addColumn<QStringList>("Names");
+    const QStringList Folders{"Sub", "sublink", "tools.exe"};
+    const QStringList Files{"B.EXE", "a.exe", "dangling.exe", "fifo", "readme.txt", "readonly"};
+    QTest::newRow("all, hidden shown") << true << "*.*" << Folders + Files + QStringList{".cache", ".hidden.exe"};
+    QTest::newRow("all, hidden left out") << false << "*.*" << Folders + Files;
+    QTest::newRow("*.exe keeps every folder")
+        << true << "*.exe" << Folders + QStringList{".cache", ".hidden.exe", "B.EXE", "a.exe", "dangling.exe"};
+    QTest::newRow("*.exe, hidden left out")
+        << false << "*.exe" << Folders + QStringList{"B.EXE", "a.exe", "dangling.exe"};
+    QTest::newRow("mask list") << false << " *.txt ; read*" << Folders + QStringList{"readme.txt", "readonly"};
+    QTest::newRow("mask matching no file") << false << "*.none" << Folders;
+}
+
+void tst_FileListViewFill_DefaultFolder::listing()
+{
+    QFETCH(bool, ShowHidden);
+    QFETCH(QString, Mask);
+    QFETCH(QStringList, Names);
+    const TFillResult Result = RunFill(FFolder, ShowHidden, Mask);
+    Names.sort();
+    QCOMPARE(Result.SortedNames(), Names);
+    QCOMPARE(Result.EntryCount, qint64(Names.size()));
+    QVERIFY(Result.Messages.isEmpty());
+    QSet<QString> Folders;
+    for (const TFillEntry &Entry : Result.Entries)
+        if (Entry.Attributes & faDirectory)
+            Folders.insert(Entry.Name);
+    QCOMPARE(Result.FolderNames, Folders);
+}
+
+void tst_FileListViewFill_DefaultFolder::entryDetails_data()
+{
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<int>("Attributes");
+    QTest::addColumn<qint64>("Size");
+    QTest::newRow("file") << "a.exe" << 0 << qint64(5);
+    QTest::newRow("folder has size 0") << "Sub" << int(faDirectory) << qint64(0);
+    QTest::newRow("link to a folder is a folder") << "sublink" << int(faDirectory) << qint64(0);
+    QTest::newRow("hidden folder") << ".cache" << (faHidden | faDirectory) << qint64(0);
+    QTest::newRow("hidden file") << ".hidden.exe" << int(faHidden) << qint64(5);
+    QTest::newRow("read-only file") << "readonly" << int(faReadOnly) << qint64(5);
+    QTest::newRow("FIFO is a system entry") << "fifo" << int(faSysFile) << qint64(0);
+    QTest::newRow("dangling link is the link") << "dangling.exe" << 0 << qint64(0);
+}
+
+void tst_FileListViewFill_DefaultFolder::entryDetails()
+{
+    QFETCH(QString, Name);
+    const TFillResult Result = RunFill(FFolder);
+    const TFillEntry *Entry = Result.Find(Name);
+    QVERIFY(Entry);
+    QTEST(int(Entry->Attributes), "Attributes");
+    QTEST(Entry->Size, "Size");
+    // The same mapping as a single path query.
+    QCOMPARE(int(Entry->Attributes), GetPathAttributes(FFolder + Name));
+    QVERIFY(Entry->Modified.isValid() && Entry->Created.isValid() && Entry->Accessed.isValid());
+    QVERIFY(Entry->ArchiveEntry.isNull());
+}
+
+void tst_FileListViewFill_DefaultFolder::timesKeepTheirValues_data()
+{
+    QTest::addColumn<QDateTime>("Modified");
+    QTest::addColumn<QDateTime>("Accessed");
+    const auto Local = [](int Year, int Month, int Day, int H, int M, int S, int Ms) {
+        return QDateTime(QDate(Year, Month, Day), QTime(H, M, S, Ms));
+    };
+    QTest::newRow("odd seconds, milliseconds") << Local(2001, 2, 3, 4, 5, 7, 250) << Local(2010, 6, 7, 8, 9, 11, 0);
+    QTest::newRow("before 1980") << Local(1970, 1, 2, 0, 0, 1, 0) << Local(1975, 3, 4, 5, 6, 7, 0);
+    QTest::newRow("after 2107") << Local(2150, 12, 31, 23, 59, 59, 0) << Local(2120, 1, 1, 0, 0, 0, 0);
+}
+
+void tst_FileListViewFill_DefaultFolder::timesKeepTheirValues()
+{
+    QFETCH(QDateTime, Modified);
+    QFETCH(QDateTime, Accessed);
+    const QString Folder = FDir.filePath(QTest::currentDataTag()) + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(Folder));
+    QVERIFY(WriteFile(Folder + "f", "x"));
+    QVERIFY(SetTimes(Folder + "f", Accessed, Modified));
+    const TFillResult Result = RunFill(Folder);
+    QCOMPARE(Result.Entries.size(), size_t(1));
+    const TFillEntry &Entry = Result.Entries.front();
+    QCOMPARE(Entry.Modified, Modified);
+    QCOMPARE(Entry.Accessed, Accessed);
+    QCOMPARE(Entry.Modified.timeSpec(), Qt::LocalTime);
+    // The birth time where the file system keeps one (just now), else the modification time.
+    QVERIFY(Entry.Created == Modified || qAbs(Entry.Created.secsTo(QDateTime::currentDateTime())) < 60);
+}
+
+void tst_FileListViewFill_DefaultFolder::invalidMaskIsReportedNotThrown()
+{
+    TLog::Instance()->SetVerboseLevel(0);
+    TFillResult Result;
+    try {
+        Result = RunFill(FFolder, false, "*.exe;[a-");
+    } catch (...) {
+        QFAIL("the mask error escaped from Fill()");
+    }
+    QCOMPARE(Result.SortedNames(), (QStringList{"Sub", "sublink", "tools.exe"}));
+    QCOMPARE(Result.Messages, QStringList{Tr(TStr::Trans_Search_Error_EmptyFileMask)});
+    QVERIFY(LogText().contains(Tr(TStr::Trans_Search_Error_EmptyFileMask) + ": *.exe;[a-"));
+}
+
+void tst_FileListViewFill_DefaultFolder::unlistableFolders_data()
+{
+    QTest::addColumn<QString>("Folder");
+    QTest::addColumn<QString>("Message");
+    QTest::addColumn<int>("Code");
+    QTest::newRow("missing folder")
+        << FDir.filePath("missing/") << "No such file or directory (error code: 2)" << ENOENT;
+    QTest::newRow("a file as the folder") << FFolder + "a.exe/" << "Not a directory (error code: 20)" << ENOTDIR;
+}
+
+void tst_FileListViewFill_DefaultFolder::unlistableFolders()
+{
+    QFETCH(QString, Folder);
+    const TFillResult Result = RunFill(Folder);
+    QVERIFY(Result.Entries.empty());
+    QTEST(Result.Messages.value(0), "Message");
+    QCOMPARE(Result.Messages.size(), 1);
+    QTEST(Result.Codes.value(0), "Code");
+}
+
+void tst_FileListViewFill_DefaultFolder::foldersWithoutPermission_data()
+{
+    QTest::addColumn<int>("Mode");
+    QTest::addColumn<QStringList>("Names");
+    QTest::addColumn<QStringList>("Messages");
+    QTest::newRow("no read, no search") << 0000 << QStringList() << QStringList{"Permission denied (error code: 13)"};
+    // The names can be read but not their status: listed without details.
+    QTest::newRow("read without search") << 0444 << QStringList{"Sub", "f.txt"} << QStringList();
+}
+
+// Root ignores permissions, so as root the test runs itself as an unprivileged user.
+void tst_FileListViewFill_DefaultFolder::foldersWithoutPermission()
+{
+    QFETCH(int, Mode);
+    QFETCH(QStringList, Names);
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet(AsUserVariable)) {
+        const QString Setpriv = QStandardPaths::findExecutable("setpriv");
+        if (Setpriv.isEmpty())
+            QSKIP("setpriv is needed to drop root's permissions");
+        QProcess Child;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(AsUserVariable, "1");
+        Child.setProcessEnvironment(Environment);
+        Child.setProcessChannelMode(QProcess::MergedChannels);
+        Child.start(Setpriv,
+            {"--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath(),
+                QStringLiteral("foldersWithoutPermission:") + QTest::currentDataTag()});
+        QVERIFY(Child.waitForFinished(60000));
+        const QByteArray Output = Child.readAll();
+        QVERIFY2(Child.exitStatus() == QProcess::NormalExit && Child.exitCode() == 0, Output.constData());
+        QVERIFY2(Output.contains("PASS   : tst_FileListViewFill_DefaultFolder::foldersWithoutPermission("),
+            Output.constData());
+        return;
+    }
+    QTemporaryDir Own;
+    QVERIFY(Own.isValid());
+    const QString Folder = Own.filePath("locked") + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(Folder + "Sub"));
+    QVERIFY(WriteFile(Folder + "f.txt", "x"));
+    const QByteArray Encoded = QFile::encodeName(Folder);
+    QVERIFY(chmod(Encoded.constData(), mode_t(Mode)) == 0);
+    const auto Restore = qScopeGuard([&] { chmod(Encoded.constData(), 0700); });
+    const TFillResult Result = RunFill(Folder);
+    QCOMPARE(Result.SortedNames(), Names);
+    QTEST(Result.Messages, "Messages");
+    QCOMPARE(Result.FolderNames, QSet<QString>(Names.contains("Sub") ? QSet<QString>{"Sub"} : QSet<QString>()));
+}
+
+void tst_FileListViewFill_DefaultFolder::nameThatIsNotUtf8()
+{
+    const QString Folder = FDir.filePath("bytes") + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(Folder));
+    const QByteArray RawName = QFile::encodeName(Folder) + "bad-\xff\xfe.txt";
+    const int Fd = open(RawName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(Fd >= 0);
+    // Qt cannot name the file, so the temporary folder could not remove it.
+    const auto Remove = qScopeGuard([&] { unlink(RawName.constData()); });
+    QCOMPARE(write(Fd, "abc", 3), ssize_t(3));
+    close(Fd);
+    const TFillResult Result = RunFill(Folder, true, "*.txt");
+    QCOMPARE(Result.Entries.size(), size_t(1));
+    QCOMPARE(Result.Entries.front().Name, QFile::decodeName("bad-\xff\xfe.txt"));
+    QCOMPARE(Result.Entries.front().Size, qint64(3));
+}
+
+void tst_FileListViewFill_DefaultFolder::cancelStopsAtOnce()
+{
+    TFileListViewFill_DefaultFolder Engine(FFolder, true, QString(), "*.*");
+    int Reported = 0;
+    Engine.OnAddEntry = [&](const TFillEntry &, bool &Cancel) { Cancel = ++Reported == 2; };
+    Engine.Fill();
+    QCOMPARE(Reported, 2);
+    QCOMPARE(Engine.EntryCount, qint64(2));
+}
+
+QTEST_GUILESS_MAIN(tst_FileListViewFill_DefaultFolder)
+#include "tst_FileListViewFill_DefaultFolder.moc"
