@@ -4,6 +4,7 @@
 // a 1 ms timer).
 #include "app/core/Log.h"
 #include "browser/core/FileList.h"
+#include "platform/TimeZone.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 
 int main(int Argc, char **Argv)
 {
+    PinLocalTimeZone(); // as the program does
     QCoreApplication App(Argc, Argv);
     const QStringList Arguments = App.arguments();
     if (Arguments.size() < 2) {

@@ -4,6 +4,7 @@
 #include "folders/core/helper_functions.h"
 
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -185,6 +186,11 @@ void tst_FileList::transferList()
     Load(List, FSorted);
     SelectByName(List, {"c.txt", "A"});
     QCOMPARE(List.CopyFileList(), QStringList({FSorted + "A", FSorted + "c.txt"}));
+    // a drag carries the same lines
+    std::unique_ptr<QMimeData> Drag(List.Model()->mimeData({}));
+    QVERIFY(Drag);
+    QCOMPARE(QString::fromUtf8(Drag->data(TFileListModel::TransferListMimeType)), FSorted + "A\n" + FSorted + "c.txt");
+    QCOMPARE(Drag->urls().size(), 2);
 }
 
 void tst_FileList::compareWith()

@@ -10,6 +10,7 @@
 #include "app/core/StartupOptions.h"
 #include "app/core/TranslationStrings.h"
 #include "core/MemIniFile.h"
+#include "folders/ui/ShellIcons.h"
 #include "platform/ProgramFolders.h"
 #include "platform/TempFolder.h"
 
@@ -111,6 +112,7 @@ int RunProgram(int Argc, char **Argv)
     App.setApplicationDisplayName(QStringLiteral("Orvanel"));
     App.setWindowIcon(QIcon(QStringLiteral(":/icons/orvanel.svg")));
     App.setQuitOnLastWindowClosed(false); // the main window's close ends the program
+    EnsureIconTheme();
 
     TStartupOptions Options;
     try {

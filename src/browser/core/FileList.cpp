@@ -54,6 +54,7 @@ TFileList::TFileList(int WindowNumber, QObject *Parent)
     FSelectionTimer->setSingleShot(true);
     connect(FSelectionTimer, &QTimer::timeout, this, &TFileList::SelectionTimerTimer);
     connect(FSelection, &QItemSelectionModel::selectionChanged, this, &TFileList::SelectionChanged);
+    FModel->TransferList = [this] { return CopyFileList(); };
 }
 
 TFileList::~TFileList()

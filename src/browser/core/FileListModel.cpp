@@ -4,6 +4,8 @@
 #include "folders/core/helper_functions.h"
 
 #include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 
 
 namespace {
@@ -95,7 +97,22 @@ Qt::ItemFlags TFileListModel::flags(const QModelIndex &Index) const
 
 QStringList TFileListModel::mimeTypes() const
 {
-    return {QStringLiteral("text/uri-list")};
+    return {QString::fromLatin1(TransferListMimeType), QStringLiteral("text/uri-list")};
+}
+
+QMimeData *TFileListModel::mimeData(const QModelIndexList &) const
+{
+    const QStringList Lines = TransferList ? TransferList() : QStringList();
+    if (Lines.isEmpty())
+        return nullptr;
+    auto *Data = new QMimeData;
+    Data->setData(QString::fromLatin1(TransferListMimeType), Lines.join(QLatin1Char('\n')).toUtf8());
+    QList<QUrl> Urls;
+    for (const QString &Line : Lines)
+        if (Line.startsWith(QLatin1Char('/')))
+            Urls << QUrl::fromLocalFile(Line);
+    Data->setUrls(Urls);
+    return Data;
 }
 
 void TFileListModel::AddEntries(std::vector<TFillEntry> &&Entries)

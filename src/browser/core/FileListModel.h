@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,12 @@ public:
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
     Qt::ItemFlags flags(const QModelIndex &Index) const override;
     QStringList mimeTypes() const override;
+    // A drag carries the list's transfer list: file URLs for other programs and the lines
+    // themselves for the program's own lists.
+    QMimeData *mimeData(const QModelIndexList &Indexes) const override;
+    static constexpr char TransferListMimeType[] = "application/x-orvanel-transfer-list";
+    // Set by the list: the transfer list of its selection.
+    std::function<QStringList()> TransferList;
 
     // One batch, appended in the given order with one insert.
     void AddEntries(std::vector<TFillEntry> &&Entries);

@@ -53,8 +53,13 @@ TFileListView::TFileListView(int WindowNumber, QWidget *Parent)
     FReport->setSortingEnabled(false);
     FReport->header()->setSectionsClickable(true);
     FReport->header()->setStretchLastSection(false);
-    for (int Column = 0; Column < TFileListModel::ColumnCount; ++Column)
-        FReport->setColumnWidth(Column, ColumnWidths[Column]);
+    // Date columns are made wide enough for the locale's date and time in this font.
+    const int DateWidth = FReport->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00 XX")) + 12;
+    for (int Column = 0; Column < TFileListModel::ColumnCount; ++Column) {
+        const bool IsDate = Column == TFileListModel::colChangedOn || Column == TFileListModel::colCreatedOn
+                            || Column == TFileListModel::colAccessedOn;
+        FReport->setColumnWidth(Column, IsDate ? qMax(ColumnWidths[Column], DateWidth) : ColumnWidths[Column]);
+    }
     FIcons->setUniformItemSizes(true);
     FIcons->setResizeMode(QListView::Adjust);
     FStack->setContentsMargins(0, 0, 0, 0);
