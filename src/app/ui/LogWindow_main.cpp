@@ -119,7 +119,9 @@ void TLogWindow_Form::BindLog()
     auto *Proxy = new TLogViewModel(this);
     Proxy->setSourceModel(L->Rows());
     FLogListView->setModel(Proxy);
-    FLogListView->setColumnWidth(TLogRows::colTime, 80);
+    // At least the time and its icon, whatever the font.
+    const int TimeWidth = FLogListView->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 XX")) + 32;
+    FLogListView->setColumnWidth(TLogRows::colTime, qMax(80, TimeWidth));
     FLogListView->setColumnWidth(TLogRows::colLog, 410);
     connect(L->Rows(), &QAbstractItemModel::rowsInserted, FLogListView, [this] { FLogListView->scrollToBottom(); });
     FVerboseEdit->setText(QString::number(L->VerboseLevel()));

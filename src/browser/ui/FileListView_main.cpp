@@ -3,6 +3,7 @@
 #include "FileListDelegate.h"
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
+#include "folders/core/helper_functions.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -54,7 +55,8 @@ TFileListView::TFileListView(int WindowNumber, QWidget *Parent)
     FReport->header()->setSectionsClickable(true);
     FReport->header()->setStretchLastSection(false);
     // Date columns are made wide enough for the locale's date and time in this font.
-    const int DateWidth = FReport->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00 XX")) + 12;
+    const QString Sample = FileDateTimeText(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)));
+    const int DateWidth = FReport->fontMetrics().horizontalAdvance(Sample) + 16;
     for (int Column = 0; Column < TFileListModel::ColumnCount; ++Column) {
         const bool IsDate = Column == TFileListModel::colChangedOn || Column == TFileListModel::colCreatedOn
                             || Column == TFileListModel::colAccessedOn;
