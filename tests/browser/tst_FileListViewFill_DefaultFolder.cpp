@@ -64,11 +64,11 @@ bool WriteFile(const QString &Path, const QByteArray &Data)
 
 bool SetTimes(const QString &Path, const QDateTime &Accessed, const QDateTime &Modified)
 {
-    const auto Spec = [](const QDateTime &Time) {
+    const auto ToTimespec = [](const QDateTime &Time) {
         const qint64 Ms = Time.toMSecsSinceEpoch();
         return timespec{time_t(Ms / 1000), long(Ms % 1000) * 1000000};
     };
-    const timespec Times[2] = {Spec(Accessed), Spec(Modified)};
+    const timespec Times[2] = {ToTimespec(Accessed), ToTimespec(Modified)};
     return utimensat(AT_FDCWD, QFile::encodeName(Path).constData(), Times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
