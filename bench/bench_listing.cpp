@@ -2,7 +2,7 @@
 // list is complete and sorted. Prints the best wall time of several runs and the longest stretch
 // the user-interface thread was busy meanwhile (measured as the largest gap between the ticks of
 // a 1 ms timer).
-#include "app/core/Log.h"
+#include "base/Log.h"
 #include "browser/core/FileList.h"
 #include "platform/TimeZone.h"
 

@@ -1,6 +1,6 @@
-#include "app/core/Log.h"
-#include "app/core/LogRows.h"
-#include "app/core/TranslationStrings.h"
+#include "base/Log.h"
+#include "base/LogRows.h"
+#include "base/TranslationStrings.h"
 #include "app/ui/BrowsingArea.h"
 #include "app/ui/LogWindow_main.h"
 #include "app/ui/MainForm_main.h"
@@ -193,7 +193,7 @@ void tst_MainForm::activeWindow()
 
 void tst_MainForm::languageSwitchWhileWorkerLogs()
 {
-    const QString Resources = qEnvironmentVariable("OV_TEST_DATA") + "/../../../resources/Languages/";
+    const QString Resources = qEnvironmentVariable("OV_SOURCE_DIR") + "/resources/Languages/";
     QDir().mkpath(FHome.filePath("Languages"));
     for (const char *Name : {"German.lng", "English.lng"})
         QVERIFY(QFile::copy(Resources + Name, FHome.filePath(QString("Languages/") + Name)));

@@ -1,4 +1,4 @@
-#include "app/core/Log.h"
+#include "base/Log.h"
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
 #include "folders/core/helper_functions.h"

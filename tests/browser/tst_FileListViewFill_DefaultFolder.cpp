@@ -1,5 +1,5 @@
 #include "../folders/LogText.h"
-#include "app/core/TranslationStrings.h"
+#include "base/TranslationStrings.h"
 #include "browser/core/FileListViewFill_DefaultFolder.h"
 #include "folders/core/helper_functions.h"
 

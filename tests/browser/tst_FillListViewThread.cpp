@@ -1,4 +1,4 @@
-#include "app/core/TranslationStrings.h"
+#include "base/TranslationStrings.h"
 #include "browser/core/FileListViewFill_DefaultFolder.h"
 #include "browser/core/FillListViewThread.h"
 

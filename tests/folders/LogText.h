@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/Log.h"
-#include "app/core/LogRows.h"
+#include "base/Log.h"
+#include "base/LogRows.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "LogWindow_main.h"
 
-#include "app/core/Log.h"
-#include "app/core/LogRows.h"
-#include "app/core/TranslationStrings.h"
+#include "base/Log.h"
+#include "base/LogRows.h"
+#include "base/TranslationStrings.h"
 #include "platform/ProgramFolders.h"
 
 #include <QApplication>

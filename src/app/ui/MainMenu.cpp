@@ -1,6 +1,6 @@
 #include "MainMenu.h"
 
-#include "app/core/TranslationStrings.h"
+#include "base/TranslationStrings.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/TranslationKeys.h"
+#include "base/TranslationKeys.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "MessageBoxes.h"
 
-#include "app/core/DialogCaptions.h"
-#include "app/core/TranslationStrings.h"
+#include "base/DialogCaptions.h"
+#include "base/TranslationStrings.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "SelectLanguage_main.h"
 
-#include "app/core/DialogCaptions.h"
+#include "base/DialogCaptions.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/TranslationStrings.h"
+#include "base/TranslationStrings.h"
 
 #include <QDialog>
 

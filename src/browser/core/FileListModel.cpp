@@ -1,6 +1,6 @@
 #include "FileListModel.h"
 
-#include "app/core/TranslationStrings.h"
+#include "base/TranslationStrings.h"
 #include "folders/core/helper_functions.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "FileListViewFill_DefaultFolder.h"
 
-#include "app/core/Log.h"
-#include "app/core/TranslationStrings.h"
+#include "base/Log.h"
+#include "base/TranslationStrings.h"
 #include "folders/core/Mask.h"
 #include "folders/core/helper_functions.h"
 

@@ -1,8 +1,8 @@
 #include "FillListViewThread.h"
 
 #include "FileListViewFill_DefaultFolder.h"
-#include "app/core/Log.h"
-#include "app/core/TranslationStrings.h"
+#include "base/Log.h"
+#include "base/TranslationStrings.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #include "FolderInformationText.h"
 
-#include "app/core/TranslationStrings.h"
+#include "base/TranslationStrings.h"
 #include "folders/core/helper_functions.h"
 
 QString FolderInformationText(qint64 TotalCount, qint64 SelectedCount, qint64 TotalSize, qint64 SelectedSize)

@@ -1,7 +1,7 @@
 #include "ExecuteThread.h"
 
-#include "app/core/Log.h"
-#include "app/core/TranslationStrings.h"
+#include "base/Log.h"
+#include "base/TranslationStrings.h"
 #include "helper_functions.h"
 #include "platform/ProgramFolders.h"
 

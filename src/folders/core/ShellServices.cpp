@@ -1,7 +1,7 @@
 #include "ShellServices.h"
 
-#include "app/core/Log.h"
-#include "app/core/TranslationStrings.h"
+#include "base/Log.h"
+#include "base/TranslationStrings.h"
 #include "platform/ProgramFolders.h"
 
 #include <QCoreApplication>

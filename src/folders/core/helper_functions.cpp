@@ -1,6 +1,6 @@
 #include "helper_functions.h"
 
-#include "app/core/TranslationStrings.h"
+#include "base/TranslationStrings.h"
 #include "core/LocaleText.h"
 #include "platform/ProgramFolders.h"
 

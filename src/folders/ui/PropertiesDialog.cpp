@@ -1,8 +1,8 @@
 #include "PropertiesDialog.h"
 
 #include "ShellIcons.h"
-#include "app/core/DialogCaptions.h"
-#include "app/core/TranslationStrings.h"
+#include "base/DialogCaptions.h"
+#include "base/TranslationStrings.h"
 #include "folders/core/PathProperties.h"
 #include "folders/core/helper_functions.h"
 

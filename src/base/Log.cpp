@@ -1,7 +1,7 @@
 #include "Log.h"
 
 #include "LogRows.h"
-#include "app/core/TranslationStrings.h"
+#include "base/TranslationStrings.h"
 #include "core/LocaleText.h"
 #include "platform/DriveList.h"
 #include "platform/SystemInfo.h"

@@ -1,5 +1,5 @@
-#include "app/core/Log.h"
-#include "app/core/LogRows.h"
+#include "base/Log.h"
+#include "base/LogRows.h"
 
 #include <QTemporaryDir>
 #include <QThread>

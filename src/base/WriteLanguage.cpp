@@ -1,4 +1,4 @@
-#include "app/core/TranslationStrings.h"
+#include "base/TranslationStrings.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,4 +1,4 @@
-#include "app/core/TranslationStrings.h"
+#include "base/TranslationStrings.h"
 #include "core/MemIniFile.h"
 
 #include <QTemporaryDir>
@@ -74,7 +74,7 @@ void tst_TranslationStrings::installedEnglishFileMatchesTable()
     // resources/Languages/English.lng is written from the table; it must not drift from it.
     const QString Name = FDir.filePath("english-now.lng");
     SaveLanguage(Name);
-    QCOMPARE(ReadAll(qEnvironmentVariable("OV_TEST_DATA") + "/../../../resources/Languages/English.lng"), ReadAll(Name));
+    QCOMPARE(ReadAll(qEnvironmentVariable("OV_SOURCE_DIR") + "/resources/Languages/English.lng"), ReadAll(Name));
 }
 
 void tst_TranslationStrings::lineBreaks()
