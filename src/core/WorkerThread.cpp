@@ -1,12 +1,18 @@
 #include "WorkerThread.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <exception>
 #include <set>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -15,6 +21,44 @@ std::set<TWorkerThread *> &LiveWorkers()
 {
     static std::set<TWorkerThread *> Workers;
     return Workers;
+}
+
+std::atomic<TWorkerThread::TExceptionReporter> ExceptionReporter{nullptr};
+
+// The hand-overs running on the user-interface thread (nested through local event loops) and
+// what waits for them to end; user-interface thread only.
+int HandOverDepth = 0;
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>> &AfterHandOverCalls()
+{
+    static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> Calls;
+    return Calls;
+}
+
+void PostAfterHandOverCalls()
+{
+    for (auto &[Context, Fn] : std::exchange(AfterHandOverCalls(), {}))
+        if (Context)
+            QMetaObject::invokeMethod(Context.data(), std::move(Fn), Qt::QueuedConnection);
+}
+
+// Marks a hand-over for its whole run, also when its handler throws.
+struct THandOverScope {
+    THandOverScope() { ++HandOverDepth; }
+    ~THandOverScope()
+    {
+        if (--HandOverDepth == 0)
+            PostAfterHandOverCalls();
+    }
+    THandOverScope(const THandOverScope &) = delete;
+    THandOverScope &operator=(const THandOverScope &) = delete;
+};
+
+void ReportException(const QString &Message)
+{
+    if (const TWorkerThread::TExceptionReporter Reporter = ExceptionReporter.load())
+        Reporter(Message);
+    else
+        qWarning("Worker exception: %s", qUtf8Printable(Message));
 }
 
 } // namespace
@@ -74,7 +118,12 @@ void TWorkerThread::SetPaused(bool Paused)
 bool TWorkerThread::CheckPause()
 {
     std::unique_lock Guard(FLock);
-    FWake.wait(Guard, [this] { return !FPaused.load() || FTerminated.load(); });
+    const auto Open = [this] { return !FPaused.load() || FTerminated.load(); };
+    if (!Open()) {
+        FParked = true;
+        FWake.wait(Guard, Open);
+        FParked = false;
+    }
     return !FTerminated.load();
 }
 
@@ -106,6 +155,7 @@ bool TWorkerThread::Synchronize(const std::function<void()> &Fn)
                     return;
                 Call->Running = true;
             }
+            const THandOverScope HandOver;
             // Signals the worker even when Fn throws, so it never waits for ever.
             struct TSignalDone {
                 TWorkerThread *Self;
@@ -138,51 +188,102 @@ void TWorkerThread::Queue(const std::function<void()> &Fn)
     QMetaObject::invokeMethod(
         this,
         [this, Fn] {
-            if (!Detached())
-                Fn();
+            if (Detached())
+                return;
+            const THandOverScope HandOver;
+            Fn();
         },
         Qt::QueuedConnection);
 }
 
 void TWorkerThread::run()
 {
-    if (FPriority != tpNormal)
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), FPriority == tpLower ? 5 : 10);
-    Execute();
+    if (FPriority != tpNormal) {
+        // Relative to the nice the thread started with: a program run niced stays in order.
+        const auto Thread = static_cast<id_t>(gettid());
+        const int Lower = FPriority == tpLower ? 5 : 10;
+        setpriority(PRIO_PROCESS, Thread, std::min(19, getpriority(PRIO_PROCESS, Thread) + Lower));
+    }
+    try {
+        Execute();
+    } catch (const std::exception &Error) {
+        ReportException(QString::fromLocal8Bit(Error.what()));
+    } catch (...) {
+        ReportException(QStringLiteral("unknown exception"));
+    }
 }
 
 void TWorkerThread::Finish()
 {
     wait(); // "finished" comes just before the thread returns; delete only after it has
-    if (!Detached() && OnTerminate)
-        OnTerminate(this);
-    deleteLater();
+    // Also when the handler throws: a worker never deleted would hold up the exit.
+    struct TDeleteLater {
+        TWorkerThread *Self;
+        ~TDeleteLater() { Self->deleteLater(); }
+    } Delete{this};
+    if (Detached() || !OnTerminate)
+        return;
+    // Moved out first: a Detach from inside the handler must not destroy the running closure.
+    const std::function<void(TWorkerThread *)> Handler = std::exchange(OnTerminate, nullptr);
+    const THandOverScope HandOver;
+    Handler(this);
 }
 
-void TWorkerThread::TerminateAll()
+int TWorkerThread::TerminateAll(std::chrono::milliseconds Limit)
 {
-    std::set<TWorkerThread *> Snapshot = LiveWorkers();
-    for (TWorkerThread *Worker : Snapshot) {
-        Worker->Detach();
-        Worker->Terminate();
-        if (!Worker->FStarted)
-            delete Worker;
+    const QDeadlineTimer Deadline(Limit);
+    // Also those started while we wait, by a timer or a posted call that still ran.
+    const auto EndLive = [] {
+        for (TWorkerThread *Worker : std::set<TWorkerThread *>(LiveWorkers())) {
+            Worker->Detach();
+            Worker->Terminate();
+            if (!Worker->FStarted)
+                delete Worker;
+        }
+    };
+    const auto Awaited = [] {
+        return std::any_of(LiveWorkers().begin(), LiveWorkers().end(),
+                           [](const TWorkerThread *Worker) { return !Worker->FAbandoned; });
+    };
+    EndLive();
+    if (Awaited()) {
+        // Finished workers delete themselves through deleteLater, which a local loop runs only
+        // when asked for deferred deletes explicitly.
+        QEventLoop Loop;
+        QTimer Poll;
+        QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EndLive();
+            if (!Awaited() || Deadline.hasExpired())
+                Loop.quit();
+        });
+        Poll.start(10);
+        // No user input meanwhile: a key press could start a worker nobody awaits.
+        Loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    // Finished workers delete themselves through deleteLater, which a local loop runs only
-    // when asked for deferred deletes explicitly.
-    QEventLoop Loop;
-    QTimer Poll;
-    QObject::connect(&Poll, &QTimer::timeout, &Loop, [&Loop] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (LiveWorkers().empty())
-            Loop.quit();
-    });
-    Poll.start(10);
-    if (!LiveWorkers().empty())
-        Loop.exec();
+    for (TWorkerThread *Worker : LiveWorkers())
+        Worker->FAbandoned = true;
+    return LiveCount();
 }
 
 int TWorkerThread::LiveCount()
 {
     return static_cast<int>(LiveWorkers().size());
+}
+
+void TWorkerThread::SetExceptionReporter(TExceptionReporter Reporter)
+{
+    ExceptionReporter = Reporter;
+}
+
+bool TWorkerThread::InHandOver()
+{
+    return HandOverDepth > 0;
+}
+
+void TWorkerThread::AfterHandOvers(QObject *Context, std::function<void()> Fn)
+{
+    AfterHandOverCalls().emplace_back(Context, std::move(Fn));
+    if (HandOverDepth == 0)
+        PostAfterHandOverCalls();
 }

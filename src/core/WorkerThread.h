@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,9 @@ enum TThreadPriority : std::uint8_t { tpNormal, tpLower, tpLowest };
 //
 // Pausing is a gate: SetPaused(true) makes the worker wait at its next CheckPause(), which
 // Synchronize and Queue also pass; the worker is never stopped at an arbitrary point.
+//
+// An exception that escapes Execute() goes to the exception reporter; the worker then ends as
+// if Execute had returned (OnTerminate still runs).
 class TWorkerThread : public QThread
 {
     Q_OBJECT
@@ -37,16 +41,33 @@ public:
     bool Detached() const;
     void SetPaused(bool Paused);
     bool Paused() const { return FPaused.load(); }
+    // True while the worker waits at its pause gate, so a pause can be shown as reached.
+    bool Parked() const { return FParked.load(); }
     void SetThreadPriority(TThreadPriority Priority) { FPriority = Priority; }
 
     // Set by the owner before Start(); cleared by Detach(). User-interface thread only.
     QObject *Owner() const { return FOwner; }
     std::function<void(TWorkerThread *)> OnTerminate;
 
-    // Detaches, terminates and awaits every live worker with a local event loop; workers
-    // never started are deleted at once. Called at program exit before windows are destroyed.
-    static void TerminateAll();
+    // Detaches, terminates and awaits every live worker with a local event loop that takes no
+    // user input; workers never started are deleted at once, and workers started while it
+    // waits are ended as well. A worker still running after Limit (stuck in a dead mount) is
+    // given up on and never waited for again. Returns the number of workers still running.
+    // Called at program exit, before windows are destroyed and again after the event loop.
+    static constexpr std::chrono::milliseconds ExitWait{10000};
+    static int TerminateAll(std::chrono::milliseconds Limit = ExitWait);
     static int LiveCount();
+
+    // Receives an exception that escaped Execute(), on the worker thread; set at start-up.
+    using TExceptionReporter = void (*)(const QString &Message);
+    static void SetExceptionReporter(TExceptionReporter Reporter);
+
+    // True while a hand-over (a Synchronize or Queue call, or OnTerminate) runs on the
+    // user-interface thread. Waiting for workers there never ends: one of them waits for it.
+    static bool InHandOver();
+    // Runs Fn through the event loop once no hand-over runs any more; dropped when Context is
+    // destroyed first. User-interface thread only.
+    static void AfterHandOvers(QObject *Context, std::function<void()> Fn);
 
 protected:
     virtual void Execute() = 0;
@@ -68,7 +89,9 @@ private:
     TThreadPriority FPriority = tpNormal; // written before Start(), read by run()
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FPaused{false};
-    bool FStarted = false; // user-interface thread only
+    bool FStarted = false;   // user-interface thread only
+    bool FAbandoned = false; // user-interface thread only: TerminateAll gave up on it
+    std::atomic<bool> FParked{false}; // written by the worker, read anywhere
 
     // Guards FDetached and the hand-over state of Synchronize and the pause gate.
     mutable std::mutex FLock;
