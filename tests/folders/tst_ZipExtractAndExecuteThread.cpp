@@ -54,6 +54,7 @@ private slots:
     void entriesStayInsideTarget();
     void replacesExistingFiles();
     void unpacksThenOpensWithProgram();
+    void detachedWorkerOpensNothing();
     void missingArchiveDoesNothing();
     void corruptArchiveIsLogged();
 
@@ -150,6 +151,27 @@ void tst_ZipExtractAndExecuteThread::unpacksThenOpensWithProgram()
         QStringList({Target + "/index.html", Target}));
     QVERIFY(!QFile::exists(FDir->filePath("evil.txt")));
     QVERIFY(LogText().contains("Could not decompress ../evil.txt to " + Target + "/"));
+}
+
+void tst_ZipExtractAndExecuteThread::detachedWorkerOpensNothing()
+{
+    const QString Zip = FDir->filePath("help.zip");
+    QVERIFY(MakeZip(Zip, {{"index.html", "<html/>"}}));
+    const QString Program = FDir->filePath("viewer.sh");
+    QFile Script(Program);
+    QVERIFY(Script.open(QIODevice::WriteOnly));
+    Script.write("#!/bin/sh\ntouch \"$0.out\"\n");
+    Script.close();
+    QVERIFY(Script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    auto *Worker = new TZIPExtractAndExecuteThread(Zip, FTarget, "index.html", Program);
+    Worker->Start();
+    // The owner goes away (or the program exits) after the unpacking, before anything is opened.
+    QVERIFY(Worker->wait(10000));
+    Worker->Detach();
+    QTRY_COMPARE(TWorkerThread::LiveCount(), 0);
+    QVERIFY(QFile::exists(FTarget + "/index.html"));
+    QTest::qWait(200); // a program started anyway would have written its mark by now
+    QVERIFY(!QFile::exists(Program + ".out"));
 }
 
 void tst_ZipExtractAndExecuteThread::missingArchiveDoesNothing()

@@ -136,8 +136,12 @@ void TZIPExtractAndExecuteThread::Execute()
     const QString File = Target + FFileToOpen;
     if (Terminated() || FFileToOpen.isEmpty() || !PathExists(File))
         return;
-    if (FProgram.isEmpty())
-        StartShellExecute(File, QString(), Target, 5);
-    else
-        StartShellExecute(FProgram, QuoteArgument(File), ExcludeBackslash(Target), 5);
+    // Through the hand-over: an owner that detached (or a program that exits) opens nothing.
+    const QString Program = FProgram;
+    Queue([File, Target, Program] {
+        if (Program.isEmpty())
+            StartShellExecute(File, QString(), Target, 5);
+        else
+            StartShellExecute(Program, QuoteArgument(File), ExcludeBackslash(Target), 5);
+    });
 }
