@@ -1,6 +1,5 @@
 #include "WorkerThread.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
@@ -219,7 +218,11 @@ void TWorkerThread::Finish()
     // Also when the handler throws: a worker never deleted would hold up the exit.
     struct TDeleteLater {
         TWorkerThread *Self;
-        ~TDeleteLater() { Self->deleteLater(); }
+        ~TDeleteLater()
+        {
+            Self->FEnded = true;
+            Self->deleteLater();
+        }
     } Delete{this};
     if (Detached() || !OnTerminate)
         return;
@@ -232,13 +235,17 @@ void TWorkerThread::Finish()
 int TWorkerThread::TerminateAll(std::chrono::milliseconds Limit)
 {
     const QDeadlineTimer Deadline(Limit);
-    // Also those started while we wait, by a timer or a posted call that still ran.
+    // Also those started while we wait, by a timer or a posted call that still ran. Ended
+    // workers are deleted here: their deleteLater may belong to an outer event loop, which
+    // does not run meanwhile.
     const auto EndLive = [] {
         for (TWorkerThread *Worker : std::set<TWorkerThread *>(LiveWorkers())) {
+            if (Worker->FEnded || !Worker->FStarted) {
+                delete Worker;
+                continue;
+            }
             Worker->Detach();
             Worker->Terminate();
-            if (!Worker->FStarted)
-                delete Worker;
         }
     };
     const auto Awaited = [] {
@@ -247,12 +254,9 @@ int TWorkerThread::TerminateAll(std::chrono::milliseconds Limit)
     };
     EndLive();
     if (Awaited()) {
-        // Finished workers delete themselves through deleteLater, which a local loop runs only
-        // when asked for deferred deletes explicitly.
         QEventLoop Loop;
         QTimer Poll;
         QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EndLive();
             if (!Awaited() || Deadline.hasExpired())
                 Loop.quit();

@@ -91,6 +91,7 @@ private:
     std::atomic<bool> FPaused{false};
     bool FStarted = false;   // user-interface thread only
     bool FAbandoned = false; // user-interface thread only: TerminateAll gave up on it
+    bool FEnded = false;     // user-interface thread only: Finish is done, deleteLater pending
     std::atomic<bool> FParked{false}; // written by the worker, read anywhere
 
     // Guards FDetached and the hand-over state of Synchronize and the pause gate.

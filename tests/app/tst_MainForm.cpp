@@ -24,6 +24,42 @@
 #include <QtTest>
 
 #include <stdexcept>
+#include <zip.h>
+
+namespace {
+
+// A worker whose Execute is a lambda, so each test states its own behaviour.
+class TLambdaWorker : public TWorkerThread
+{
+public:
+    std::function<void(TLambdaWorker *)> Body;
+    using TWorkerThread::Synchronize;
+
+protected:
+    void Execute() override { Body(this); }
+};
+
+bool LogContains(const QString &Text)
+{
+    const TLogRows *Rows = TLog::Instance()->Rows();
+    QString All;
+    for (int R = 0; R < Rows->rowCount(); ++R)
+        All += Rows->index(R, TLogRows::colLog).data().toString();
+    return All.contains(Text);
+}
+
+bool MakeZip(const QString &FileName, const QByteArray &Name, const QByteArray &Data)
+{
+    int Error = 0;
+    zip_t *Archive = zip_open(QFile::encodeName(FileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
+    if (!Archive)
+        return false;
+    zip_source_t *Source = zip_source_buffer(Archive, Data.constData(), zip_uint64_t(Data.size()), 0);
+    const bool Added = Source && zip_file_add(Archive, Name.constData(), Source, ZIP_FL_ENC_UTF_8) >= 0;
+    return zip_close(Archive) == 0 && Added;
+}
+
+} // namespace
 
 class tst_MainForm : public QObject
 {
@@ -33,13 +69,22 @@ private slots:
     void init();
     void cleanup();
     void fourPanesAndMenus();
+    void unwiredMenuItemsDisabled_data();
+    void unwiredMenuItemsDisabled();
     void viewStylesSetRatios();
     void shareKeptAfterSplitterMoveAndResize();
-    void exceptionFromMenuCommandIsLogged();
+    void exceptionIsLogged_data();
+    void exceptionIsLogged();
     void configurationClampedAndWritten();
     void activeWindow();
     void languageSwitchWhileWorkerLogs();
+    void helpOpensExtractedArchive_data();
+    void helpOpensExtractedArchive();
     void closeWaitsForWorkersAndCleansOwnTempFolder();
+    void closeInsideHandOverIsDeferred_data();
+    void closeInsideHandOverIsDeferred();
+    void closeTakesNoInput();
+    void closeGivesUpOnStuckWorker();
 
 private:
     void Trigger(const char *Name) { FForm->MainMenu()->Item(QString::fromLatin1(Name))->trigger(); }
@@ -53,6 +98,9 @@ void tst_MainForm::initTestCase()
 {
     qputenv("ORVANEL_HOME", FHome.path().toUtf8());
     qputenv("HOME", FHome.path().toUtf8()); // the panes list the home folder: never the real one
+    // No desktop data: nothing the program opens starts an application of this machine.
+    for (const char *Name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+        qputenv(Name, FHome.filePath("xdg").toUtf8());
     SetProgramFolders(ResolveProgramFolders(FHome.path(), FHome.path()));
 }
 
@@ -98,6 +146,30 @@ void tst_MainForm::fourPanesAndMenus()
     QCOMPARE(FForm->MainMenu()->Item("View_ViewStyle_FourWindows")->text(), QString("Four windows"));
 }
 
+void tst_MainForm::unwiredMenuItemsDisabled_data()
+{
+    QTest::addColumn<QString>("Item");
+    QTest::addColumn<bool>("Enabled");
+    for (const char *Name : {"View_Console", "View_Themes", "View_Themes_Default", "View_Themes_Black", "View_Themes_Classic",
+                             "View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList", "Extras_DosCommand",
+                             "Extras_SynchronizeFolders", "Extras_Search", "Extras_FileSplit", "Extras_DriveList",
+                             "Extras_VirtualDrives", "Configuration_Settings", "AboutMenu_UpdateOV"})
+        QTest::newRow(Name) << QString::fromLatin1(Name) << false;
+    for (const char *Name : {"MainMenu_Close", "EditMenu_Open", "EditMenu_SelectMask", "View_Refresh", "View_Refresh_All",
+                             "View_ViewStyle_OneWindow", "View_SplitView_Horizontal_50", "View_SameFolder_Window2", "View_Log",
+                             "AboutMenu_Help", "AboutMenu_About"})
+        QTest::newRow(Name) << QString::fromLatin1(Name) << true;
+}
+
+void tst_MainForm::unwiredMenuItemsDisabled()
+{
+    QFETCH(QString, Item);
+    QFETCH(bool, Enabled);
+    QAction *Action = FForm->MainMenu()->Item(Item);
+    QVERIFY(Action);
+    QCOMPARE(Action->isEnabled(), Enabled);
+}
+
 void tst_MainForm::viewStylesSetRatios()
 {
     TBrowsingArea *Area = FForm->BrowsingArea();
@@ -137,22 +209,41 @@ void tst_MainForm::shareKeptAfterSplitterMoveAndResize()
     QVERIFY2(qAbs(Share - 0.25) < 0.02, qPrintable(QString::number(Share)));
 }
 
-void tst_MainForm::exceptionFromMenuCommandIsLogged()
+void tst_MainForm::exceptionIsLogged_data()
 {
+    QTest::addColumn<bool>("InWorker"); // else a menu command
+    QTest::newRow("menu command") << false;
+    QTest::newRow("worker") << true;
+}
+
+void tst_MainForm::exceptionIsLogged()
+{
+    QFETCH(bool, InWorker);
     auto *App = qobject_cast<TOvApplication *>(qApp);
     App->OnException = [this](const QString &Message) { FForm->ApplicationEventsException(Message); };
-    QMenu *View = FForm->MainMenu()->Menu("MainMenu_View");
-    QAction *Faulty = View->addAction("Faulty");
-    connect(Faulty, &QAction::triggered, this, [] { throw std::runtime_error("disk on fire"); });
     QVERIFY(!FLogWindow->isVisible());
-    // delivered through the event loop, as a click on the item would be
-    QMetaObject::invokeMethod(Faulty, &QAction::trigger, Qt::QueuedConnection);
+    bool Ended = false;
+    if (InWorker) {
+        auto *Worker = new TLambdaWorker;
+        Worker->Body = [](TLambdaWorker *) { throw std::runtime_error("disk on fire"); };
+        Worker->OnTerminate = [&](TWorkerThread *) { Ended = true; };
+        Worker->Start();
+    } else {
+        QMenu *View = FForm->MainMenu()->Menu("MainMenu_View");
+        QAction *Faulty = View->addAction("Faulty");
+        connect(Faulty, &QAction::triggered, this, [] { throw std::runtime_error("disk on fire"); });
+        // delivered through the event loop, as a click on the item would be
+        QMetaObject::invokeMethod(Faulty, &QAction::trigger, Qt::QueuedConnection);
+    }
     QTRY_VERIFY(FLogWindow->isVisible());
     TLogRows *Rows = TLog::Instance()->Rows();
     const int Last = Rows->rowCount() - 1;
     QCOMPARE(Rows->index(Last, TLogRows::colLog).data().toString(), QString("MainForm:Exception:disk on fire "));
     QCOMPARE(Rows->index(Last, 0).data(TLogRows::KindRole).toInt(), int(lkError));
     QVERIFY(FForm->isVisible()); // the program goes on
+    if (InWorker) // and the worker ends as any other
+        QTRY_VERIFY(Ended);
+    QTRY_COMPARE(TWorkerThread::LiveCount(), 0);
     App->OnException = nullptr;
 }
 
@@ -224,6 +315,33 @@ void tst_MainForm::languageSwitchWhileWorkerLogs()
     QCOMPARE(FLogWindow->windowTitle(), QString("Debug"));
 }
 
+void tst_MainForm::helpOpensExtractedArchive_data()
+{
+    QTest::addColumn<bool>("Present");
+    QTest::newRow("missing") << false;
+    QTest::newRow("present") << true;
+}
+
+void tst_MainForm::helpOpensExtractedArchive()
+{
+    QFETCH(bool, Present);
+    TLog::Instance()->SetVerboseLevel(0);
+    const QString Help = ProgramFolders().HelpFolder;
+    QDir(Help).removeRecursively();
+    if (Present) {
+        QVERIFY(QDir().mkpath(Help));
+        QVERIFY(MakeZip(Help + "help.zip", "index.html", "<html/>"));
+    }
+    const QString Page = GetTempFolder() + "Help/index.html";
+    QFile::remove(Page);
+    Trigger("AboutMenu_Help");
+    QTRY_COMPARE(TWorkerThread::LiveCount(), 0);
+    QCOMPARE(LogContains("Could not find the help file"), !Present);
+    QCOMPARE(QFileInfo::exists(Page), Present);
+    // The page goes to its default application (none here, so only the attempt is logged).
+    QCOMPARE(LogContains("MainForm:ShellExecute:Executing " + Page), Present);
+}
+
 namespace {
 
 class TItemWorker : public TWorkerThread
@@ -264,6 +382,81 @@ void tst_MainForm::closeWaitsForWorkersAndCleansOwnTempFolder()
     QVERIFY(!QFileInfo::exists(Mine));
     QVERIFY(QFileInfo::exists(Other));
     QDir(Other).removeRecursively();
+}
+
+void tst_MainForm::closeInsideHandOverIsDeferred_data()
+{
+    QTest::addColumn<bool>("FromCompletion"); // OnTerminate, else a Synchronize handler
+    QTest::newRow("Synchronize") << false;
+    QTest::newRow("OnTerminate") << true;
+}
+
+void tst_MainForm::closeInsideHandOverIsDeferred()
+{
+    // As a question of a worker, or a console command run from a hand-over, would close.
+    QFETCH(bool, FromCompletion);
+    std::atomic<int> Handed{-1};
+    bool ClosedAtOnce = true;
+    const auto CloseHere = [&] { ClosedAtOnce = FForm->close(); };
+    auto *Worker = new TLambdaWorker;
+    QPointer<TLambdaWorker> Guard(Worker);
+    Worker->Body = [&, FromCompletion](TLambdaWorker *W) {
+        if (!FromCompletion)
+            Handed = W->Synchronize(CloseHere) ? 1 : 0;
+    };
+    if (FromCompletion)
+        Worker->OnTerminate = [&](TWorkerThread *) { CloseHere(); };
+    Worker->Start();
+    QTRY_VERIFY(!FForm->isVisible());
+    QVERIFY(!ClosedAtOnce);
+    QVERIFY(Guard.isNull());
+    QCOMPARE(Handed.load(), FromCompletion ? -1 : 1);
+}
+
+void tst_MainForm::closeTakesNoInput()
+{
+    // While the close waits for a worker, a Backspace in a pane would start a load (and the
+    // configuration would keep the folder it went to).
+    FForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FForm));
+    QAbstractItemView *View = FForm->FileView(1)->FileList()->CurrentView();
+    View->setFocus();
+    QTRY_VERIFY(View->hasFocus());
+    const QString Folder = FForm->FileList(1)->CurrentFolder();
+    std::atomic<int> Started{0}, Finished{0};
+    auto *Worker = new TItemWorker;
+    Worker->Started = &Started;
+    Worker->Finished = &Finished;
+    Worker->Start();
+    QTRY_VERIFY(Started.load() > 0);
+    QObject Context;
+    QTimer::singleShot(0, &Context, [this] { QTest::keyClick(FForm->windowHandle(), Qt::Key_Backspace); });
+    FForm->close();
+    QCOMPARE(FForm->FileList(1)->CurrentFolder(), Folder);
+}
+
+void tst_MainForm::closeGivesUpOnStuckWorker()
+{
+    // Stuck as in a dead mount: it never looks at the flag until the test lets it go.
+    std::atomic<bool> Release{false};
+    auto *Stuck = new TLambdaWorker;
+    QPointer<TLambdaWorker> Guard(Stuck);
+    Stuck->Body = [&](TLambdaWorker *) {
+        while (!Release.load())
+            QThread::msleep(1);
+    };
+    Stuck->Start();
+    QObject Context;
+    QTimer::singleShot(5000, &Context, [&] { Release = true; }); // a close that would wait for ever
+    FForm->ExitWaitLimit = std::chrono::milliseconds(300);
+    QElapsedTimer Waited;
+    Waited.start();
+    FForm->close();
+    QVERIFY2(Waited.elapsed() < 4000, qPrintable(QString::number(Waited.elapsed())));
+    QVERIFY(!FForm->isVisible());
+    QVERIFY(LogContains("MainForm:CloseQuery:Workers still running: 1"));
+    Release = true;
+    QTRY_VERIFY(Guard.isNull());
 }
 
 int main(int Argc, char **Argv)

@@ -73,6 +73,7 @@ private slots:
     void terminateAllEndsEveryWorker();
     void terminateAllEndsWorkersStartedWhileWaiting();
     void terminateAllGivesUpOnStuckWorker();
+    void terminateAllDeletesEndedWorkers();
 };
 
 void tst_WorkerThread::synchronizeRunsOnUserInterfaceThread()
@@ -330,6 +331,25 @@ void tst_WorkerThread::terminateAllGivesUpOnStuckWorker()
     QVERIFY(Waited.elapsed() < 1000);
     Release = true;
     QTRY_VERIFY(Guard.isNull());
+}
+
+void tst_WorkerThread::terminateAllDeletesEndedWorkers()
+{
+    // The worker's end and a posted TerminateAll are handled in one pass of the event loop,
+    // so the worker's own deleteLater has not run when TerminateAll starts waiting.
+    std::atomic<int> Left{-1};
+    auto *Worker = new TLambdaWorker;
+    Worker->Body = [](TLambdaWorker *) {};
+    Worker->OnTerminate = [&](TWorkerThread *) {
+        QMetaObject::invokeMethod(
+            qApp, [&] { Left = TWorkerThread::TerminateAll(std::chrono::seconds(3)); }, Qt::QueuedConnection);
+    };
+    QElapsedTimer Waited;
+    Waited.start();
+    Worker->Start();
+    QTRY_VERIFY(Left.load() >= 0);
+    QCOMPARE(Left.load(), 0);
+    QVERIFY2(Waited.elapsed() < 2000, qPrintable(QString::number(Waited.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(tst_WorkerThread)

@@ -3,6 +3,7 @@
 #include "platform/TempFolder.h"
 
 #include <QEventLoop>
+#include <QTimer>
 
 TSilentDeleteThread::TSilentDeleteThread(const QString &Folder, QObject *Owner)
     : TWorkerThread(Owner)
@@ -23,13 +24,20 @@ void TSilentDeleteThread::StartSilentDelete(const QString &Folder)
     (new TSilentDeleteThread(Folder))->Start();
 }
 
-void TSilentDeleteThread::SilentDeleteAndWait(const QString &Folder)
+bool TSilentDeleteThread::SilentDeleteAndWait(const QString &Folder, std::chrono::milliseconds Limit)
 {
     if (Folder.isEmpty())
-        return;
+        return true;
     auto *Worker = new TSilentDeleteThread(Folder);
     QEventLoop Loop;
-    Worker->OnTerminate = [&Loop](TWorkerThread *) { Loop.quit(); };
+    bool Ended = false;
+    // The thread's end, not OnTerminate: a detach on the way (a second TerminateAll) drops that.
+    QObject::connect(Worker, &QThread::finished, &Loop, [&] {
+        Ended = true;
+        Loop.quit();
+    });
+    QTimer::singleShot(Limit, &Loop, &QEventLoop::quit);
     Worker->Start();
-    Loop.exec();
+    Loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return Ended;
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 // Deletes a folder tree (never following links) without asking; used for the temporary folder.
 class TSilentDeleteThread : public TWorkerThread
 {
@@ -13,8 +15,9 @@ public:
 
     // Starts a deletion and returns at once.
     static void StartSilentDelete(const QString &Folder);
-    // Starts a deletion and runs a local event loop until it has ended.
-    static void SilentDeleteAndWait(const QString &Folder);
+    // Starts a deletion and runs a local event loop, without user input, until its thread has
+    // ended or Limit has passed; returns whether it ended.
+    static bool SilentDeleteAndWait(const QString &Folder, std::chrono::milliseconds Limit = ExitWait);
 
 protected:
     void Execute() override;

@@ -13,6 +13,7 @@
 #include "base/TranslationStrings.h"
 #include "core/MemIniFile.h"
 #include "core/WorkerThread.h"
+#include "folders/core/ZipExtractAndExecuteThread.h"
 #include "platform/ProgramFolders.h"
 #include "platform/SystemInfo.h"
 #include "platform/TempFolder.h"
@@ -231,6 +232,12 @@ void TMainForm::ConnectMenu()
     });
     On("AboutMenu_Help", [this] { AboutMenu_HelpClick(); });
     On("AboutMenu_About", [this] { AboutMenu_AboutClick(); });
+    // Their windows and engines do not exist yet: shown, but nothing to click.
+    for (const char *Name : {"View_Console", "View_Themes", "View_Themes_Default", "View_Themes_Black", "View_Themes_Classic",
+                             "View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList", "Extras_DosCommand",
+                             "Extras_SynchronizeFolders", "Extras_Search", "Extras_FileSplit", "Extras_DriveList",
+                             "Extras_VirtualDrives", "Configuration_Settings", "AboutMenu_UpdateOV"})
+        FMainMenu->Item(QString::fromLatin1(Name))->setEnabled(false);
 }
 
 TMainForm::~TMainForm()
@@ -371,8 +378,17 @@ void TMainForm::MainMenu_CloseClick()
 
 void TMainForm::AboutMenu_HelpClick()
 {
-    if (!QFileInfo::exists(ProgramFolders().HelpFolder + QStringLiteral("help.zip")))
+    const QString Archive = ProgramFolders().HelpFolder + QStringLiteral("help.zip");
+    if (!QFileInfo::exists(Archive)) {
         Log(Tr(TStr::Trans_MainForm_HelpNotFound), lkError, 1000);
+        return;
+    }
+    const QString Temp = GetTempFolder();
+    if (Temp.isEmpty())
+        return; // never unpacked relative to the working folder
+    // The page opens in the desktop's web browser: the default application for HTML.
+    (new TZIPExtractAndExecuteThread(Archive, Temp + QStringLiteral("Help/"), QStringLiteral("index.html"), QString()))
+        ->Start();
 }
 
 void TMainForm::AboutMenu_AboutClick()
@@ -394,15 +410,27 @@ void TMainForm::GeneralTimerTimer()
 
 void TMainForm::closeEvent(QCloseEvent *Event)
 {
+    if (TWorkerThread::InHandOver()) {
+        // A worker waits for the running hand-over, so waiting for the workers would never end.
+        Event->ignore();
+        TWorkerThread::AfterHandOvers(this, [this] { close(); });
+        return;
+    }
     Event->accept();
     if (FClosing)
         return;
     FClosing = true;
-    FGeneralTimer->stop();
+    // Nothing may start a worker from here on: a worker nobody awaits could outlive the log.
+    setEnabled(false);
+    for (QTimer *Timer : findChildren<QTimer *>())
+        Timer->stop();
     Log(QStringLiteral("MainForm:CloseQuery"), lkNotice, 20);
     // Workers end their current item first, so nothing they write is left half-done.
-    TWorkerThread::TerminateAll();
-    TSilentDeleteThread::SilentDeleteAndWait(GetTempFolder());
+    const int Stuck = TWorkerThread::TerminateAll(ExitWaitLimit);
+    if (Stuck > 0)
+        Log(QStringLiteral("MainForm:CloseQuery:Workers still running: %1").arg(Stuck), lkError, 1000);
+    if (!TSilentDeleteThread::SilentDeleteAndWait(GetTempFolder(), ExitWaitLimit))
+        Log(QStringLiteral("MainForm:CloseQuery:Temporary folder not removed in time"), lkError, 1000);
     ProcessConfiguration(true, false);
     FTrayIcon->hide();
     QCoreApplication::quit();

@@ -2,11 +2,13 @@
 
 #include "app/core/GeneralTimerSchedule.h"
 #include "app/core/ViewLayout.h"
+#include "core/WorkerThread.h"
 
 #include <QMainWindow>
 #include <QStringList>
 
 #include <array>
+#include <chrono>
 
 class QSystemTrayIcon;
 class TFileList;
@@ -53,6 +55,8 @@ public:
     QStringList FileClipboard; // the program's own file clipboard
     QStringList CopyMoveList;  // the selection of a pending "Copy to ..."/"Move to ..."
     bool CopyMoveIsMove = false;
+    // How long the close waits for the workers, and then for the temporary folder's removal.
+    std::chrono::milliseconds ExitWaitLimit = TWorkerThread::ExitWait;
 
 protected:
     void closeEvent(QCloseEvent *Event) override; // FormCloseQuery

@@ -10,6 +10,7 @@
 #include "app/core/StartupOptions.h"
 #include "base/TranslationStrings.h"
 #include "core/MemIniFile.h"
+#include "core/WorkerThread.h"
 #include "folders/ui/ShellIcons.h"
 #include "platform/ProgramFolders.h"
 #include "platform/TempFolder.h"
@@ -20,6 +21,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,6 +29,12 @@
 namespace {
 
 int SignalPipe[2] = {-1, -1};
+
+// How the main window logs an exception; also from worker threads.
+void LogException(const QString &Message)
+{
+    Log(QStringLiteral("MainForm:Exception:") + Message, lkError, 10000);
+}
 
 void OnSignal(int)
 {
@@ -68,6 +76,7 @@ void ChooseAndLoadLanguage(TLogWindow_Form *LogWindow)
 TOvApplication::TOvApplication(int &Argc, char **Argv)
     : QApplication(Argc, Argv)
 {
+    TWorkerThread::SetExceptionReporter(LogException);
 }
 
 bool TOvApplication::notify(QObject *Receiver, QEvent *Event)
@@ -83,7 +92,7 @@ bool TOvApplication::notify(QObject *Receiver, QEvent *Event)
     if (OnException)
         OnException(Message);
     else
-        Log(QStringLiteral("MainForm:Exception:") + Message, lkError, 10000);
+        LogException(Message);
     return false;
 }
 
@@ -154,7 +163,7 @@ int RunProgram(int Argc, char **Argv)
         MainForm = new TMainForm(LogWindow);
         MainForm->show();
     } catch (const std::exception &Error) {
-        Log(QStringLiteral("MainForm:Exception:") + QString::fromLocal8Bit(Error.what()), lkError, 10000);
+        LogException(QString::fromLocal8Bit(Error.what()));
     }
     if (Splash)
         Splash->EnableCloseTimer();
@@ -165,10 +174,16 @@ int RunProgram(int Argc, char **Argv)
 
     const int ExitCode = App.exec();
 
+    // Anything started after the close had waited (a posted call that still ran) ends too.
+    const int Stuck = TWorkerThread::TerminateAll();
+    if (Stuck > 0)
+        Log(QStringLiteral("MainForm:Exit:Workers still running: %1").arg(Stuck), lkError, 1000);
     App.OnException = nullptr;
     delete Splash;
     delete MainForm;
     TLog::Shutdown(ProgramFolders().LogsFolder + QStringLiteral("Log.txt"));
     delete LogWindow;
+    if (Stuck > 0)
+        std::_Exit(ExitCode); // a stuck worker must neither hold up the exit nor outlive what it uses
     return ExitCode;
 }
