@@ -19,7 +19,8 @@ namespace {
 class TSingleClickStyle : public QProxyStyle
 {
 public:
-    int styleHint(StyleHint Hint, const QStyleOption *Option, const QWidget *Widget, QStyleHintReturn *Return) const override
+    int styleHint(StyleHint Hint, const QStyleOption *Option, const QWidget *Widget,
+                  QStyleHintReturn *Return) const override
     {
         if (Hint == QStyle::SH_ItemView_ActivateItemOnSingleClick)
             return 1;
@@ -158,66 +159,71 @@ void tst_FileListView::opening_data()
 {
     QTest::addColumn<QString>("Folder"); // where the list starts, below the test folder
     QTest::addColumn<QString>("Action");
-    QTest::addColumn<bool>("SingleClickStyle");
+    QTest::addColumn<TViewStyle>("Style");
+    QTest::addColumn<bool>("SingleClickDesktop");
     QTest::addColumn<QString>("Expected"); // where it is then, below the test folder
-    QTest::newRow("enter on a folder") << "top/" << "enter on sub" << false << "top/sub/";
-    QTest::newRow("enter in an empty folder") << "top/sub/" << "enter" << false << "top/";
-    QTest::newRow("enter on empty space") << "top/" << "enter with nothing selected" << false << "";
-    QTest::newRow("double-click on a folder") << "top/" << "double-click on sub" << false << "top/sub/";
-    QTest::newRow("double-click in an empty folder") << "top/sub/" << "double-click below the rows" << false << "top/";
-    QTest::newRow("double-click on empty space") << "top/" << "double-click below the rows" << false << "";
-    QTest::newRow("double-click, single-click desktop") << "top/" << "double-click on sub" << true << "top/sub/";
-    QTest::newRow("click never opens") << "top/" << "click on sub" << false << "top/";
-    QTest::newRow("click never opens, single-click desktop") << "top/" << "click on sub" << true << "top/";
-    QTest::newRow("backspace") << "top/sub/" << "backspace" << false << "top/";
+    QTest::newRow("enter on a folder") << "top/" << "enter on sub" << vsReport << false << "top/sub/";
+    QTest::newRow("enter in an empty folder") << "top/sub/" << "enter" << vsReport << false << "top/";
+    QTest::newRow("enter with nothing selected") << "top/" << "enter" << vsReport << false << "";
+    QTest::newRow("double-click on a folder") << "top/" << "double-click on sub" << vsReport << false << "top/sub/";
+    QTest::newRow("double-click in an empty folder") << "top/sub/" << "double-click on empty space" << vsReport << false
+                                                     << "top/";
+    QTest::newRow("double-click on empty space") << "top/" << "double-click on empty space" << vsReport << false << "";
+    QTest::newRow("icons: double-click on a folder") << "top/" << "double-click on sub" << vsLargeIcons << false
+                                                     << "top/sub/";
+    QTest::newRow("icons: double-click on empty space") << "top/" << "double-click on empty space" << vsLargeIcons
+                                                        << false << "";
+    QTest::newRow("double-click, single-click desktop") << "top/" << "double-click on sub" << vsReport << true
+                                                        << "top/sub/";
+    QTest::newRow("click never opens") << "top/" << "click on sub" << vsReport << false << "top/";
+    QTest::newRow("click never opens, single-click desktop") << "top/" << "click on sub" << vsReport << true << "top/";
+    QTest::newRow("backspace") << "top/sub/" << "backspace" << vsReport << false << "top/";
 }
 
 void tst_FileListView::opening()
 {
     QFETCH(QString, Folder);
     QFETCH(QString, Action);
-    QFETCH(bool, SingleClickStyle);
+    QFETCH(TViewStyle, Style);
+    QFETCH(bool, SingleClickDesktop);
     QTemporaryDir Dir;
     QVERIFY(QDir(Dir.path()).mkpath("top/sub"));
     QVERIFY(QFile(Dir.filePath("top/file.txt")).open(QIODevice::WriteOnly));
-    TSingleClickStyle Style;
+    TSingleClickStyle SingleClick;
     TFileListView View(1);
-    if (SingleClickStyle) {
-        View.ReportView()->setStyle(&Style);
-        QVERIFY(View.ReportView()->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, View.ReportView()));
+    View.SetViewStyle(Style);
+    QAbstractItemView *Items = View.CurrentView();
+    if (SingleClickDesktop) {
+        Items->setStyle(&SingleClick);
+        QVERIFY(Items->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick));
     }
     View.resize(400, 300);
     View.show();
     QVERIFY(QTest::qWaitForWindowExposed(&View));
     QVERIFY(Load(View, Dir.path() + "/" + Folder));
-    QTreeView *Report = View.ReportView();
-    Report->setFocus();
+    Items->setFocus();
     QRect Sub;
     for (int Row = 0; Row < View.List()->Model()->rowCount(); ++Row)
         if (View.List()->Model()->index(Row, 0).data().toString() == "sub")
-            Sub = Report->visualRect(View.List()->Model()->index(Row, 0));
-    const QPoint BelowRows(20, Report->viewport()->height() - 10);
-    QVERIFY(!Report->indexAt(BelowRows).isValid());
+            Sub = Items->visualRect(View.List()->Model()->index(Row, 0));
+    const QPoint EmptySpace(20, Items->viewport()->height() - 10);
+    QVERIFY(!Items->indexAt(EmptySpace).isValid());
 
-    QSignalSpy Changed(View.List(), &TFileList::FolderChanged);
+    QWidget *Viewport = Items->viewport();
     if (Action == "enter on sub") {
-        QTest::mouseClick(Report->viewport(), Qt::LeftButton, {}, Sub.center());
-        QTest::keyClick(Report, Qt::Key_Return);
-    } else if (Action == "enter" || Action == "enter with nothing selected") {
-        View.List()->SelectNone();
-        QTest::keyClick(Report, Qt::Key_Return);
-    } else if (Action == "double-click on sub") {
-        QTest::mouseClick(Report->viewport(), Qt::LeftButton, {}, Sub.center());
-        QTest::mouseDClick(Report->viewport(), Qt::LeftButton, {}, Sub.center());
-        QTest::mouseRelease(Report->viewport(), Qt::LeftButton, {}, Sub.center());
-    } else if (Action == "double-click below the rows") {
-        QTest::mouseClick(Report->viewport(), Qt::LeftButton, {}, BelowRows);
-        QTest::mouseDClick(Report->viewport(), Qt::LeftButton, {}, BelowRows);
-        QTest::mouseRelease(Report->viewport(), Qt::LeftButton, {}, BelowRows);
+        QTest::mouseClick(Viewport, Qt::LeftButton, {}, Sub.center());
+        QTest::keyClick(Items, Qt::Key_Return);
+    } else if (Action == "enter") {
+        QTest::keyClick(Items, Qt::Key_Return);
+    } else if (Action.startsWith("double-click")) {
+        const QPoint At = Action.endsWith("sub") ? Sub.center() : EmptySpace;
+        QTest::mouseClick(Viewport, Qt::LeftButton, {}, At);
+        QTest::mouseDClick(Viewport, Qt::LeftButton, {}, At);
+        QTest::mouseRelease(Viewport, Qt::LeftButton, {}, At);
     } else if (Action == "click on sub") {
-        QTest::mouseClick(Report->viewport(), Qt::LeftButton, {}, Sub.center());
+        QTest::mouseClick(Viewport, Qt::LeftButton, {}, Sub.center());
     } else if (Action == "backspace") {
-        QTest::keyClick(Report, Qt::Key_Backspace);
+        QTest::keyClick(Items, Qt::Key_Backspace);
     }
     QTEST(View.List()->CurrentFolder().mid(Dir.path().size() + 1), "Expected");
     QTRY_VERIFY(!View.List()->Loading()); // no worker outlives the folder

@@ -168,8 +168,9 @@ void TLogWindow_Form::Verbose_EditReturnPressed()
 
 void TLogWindow_Form::Save_ButtonClick()
 {
-    const QString FileName = QFileDialog::getSaveFileName(this, Tr(TStr::Trans_LoggingForm_Save),
-                                                          ProgramFolders().ApplicationFolder + QStringLiteral("log.txt"));
+    const QString FileName
+        = QFileDialog::getSaveFileName(this, PlainWindowTitle(Tr(TStr::Trans_LoggingForm_Save)),
+                                       ProgramFolders().ApplicationFolder + QStringLiteral("log.txt"));
     if (!FileName.isEmpty())
         if (TLog *L = TLog::Instance())
             L->SaveLog(FileName);

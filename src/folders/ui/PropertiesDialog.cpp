@@ -34,7 +34,8 @@ TPropertiesDialog::TPropertiesDialog(const TPathProperties &Properties, QWidget 
     , FRows(new QFormLayout)
 {
     const QString Path = Properties.Folder + (Properties.Name == QLatin1String("/") ? QString() : Properties.Name);
-    setWindowTitle(PlainWindowTitle(Properties.IsDrive ? Tr(TStr::Trans_DriveList_Popup_DriveProperties) : Properties.Name));
+    setWindowTitle(
+        PlainWindowTitle(Properties.IsDrive ? Tr(TStr::Trans_DriveList_Popup_DriveProperties) : Properties.Name));
     setWindowIcon(GetShellIconAndType(Path, false, Properties.IsFolder).Icon);
     AddRow(Caption(TStr::FileListView_Column_FileName), Properties.Name);
     AddRow(Caption(TStr::FileListView_Column_FileFolder), Properties.Folder);
