@@ -86,8 +86,8 @@ void tst_PlainText::languageStrings()
     if (!QTest::currentTestFailed()) {
         Form->ApplyTranslation();
         LogWindow->ApplyTranslation();
-        LogWindow->winId(); // gives it the title it would show
     }
+    LogWindow->winId(); // gives it the title it would show
     const QStringList FormLabels = RichLabels(Form), LogLabels = RichLabels(LogWindow);
     const bool FormLiteral = FormLabels.isEmpty() && ShowsLiterally(Form->findChild<QLabel *>("Bookmarks_Title"), Name);
     const bool LogLiteral = LogLabels.isEmpty() && ShowsLiterally(LogWindow->findChild<QLabel *>("Title_Label"), Name);
