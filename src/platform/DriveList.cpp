@@ -138,3 +138,22 @@ std::vector<TDrive> ReadDrives()
     }
     return Drives;
 }
+
+QString RootFolderOf(const QString &Location, const std::vector<TDrive> &Drives)
+{
+    static const QLatin1String Network("smb://");
+    if (Location.startsWith(Network, Qt::CaseInsensitive)) {
+        // smb://server/share/... : the share is the root of its folders.
+        const qsizetype Server = Location.indexOf(QLatin1Char('/'), Network.size());
+        if (Server < 0 || Server + 1 == Location.size())
+            return Network;
+        const qsizetype Share = Location.indexOf(QLatin1Char('/'), Server + 1);
+        return Share < 0 ? Location + QLatin1Char('/') : Location.left(Share + 1);
+    }
+    const QString Path = Location.endsWith(QLatin1Char('/')) ? Location : Location + QLatin1Char('/');
+    QString Root = QStringLiteral("/");
+    for (const TDrive &Drive : Drives)
+        if (Drive.Id.size() > Root.size() && Path.startsWith(Drive.Id))
+            Root = Drive.Id;
+    return Root;
+}

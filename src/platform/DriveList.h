@@ -21,3 +21,8 @@ struct TDrive {
 std::vector<TDrive> ParseMountInfo(const QString &MountInfoText);
 // The current drives of this machine.
 std::vector<TDrive> ReadDrives();
+// Where "go to root" leads from a location: the network itself ("smb://") from the network or a
+// server, the share from a path on a share, else the deepest of Drives holding the path ("/"
+// when none does). The path is compared as text, so the inner folders of an archive lead to the
+// drive of the archive file, and nothing is read from a possibly dead mount.
+QString RootFolderOf(const QString &Location, const std::vector<TDrive> &Drives);

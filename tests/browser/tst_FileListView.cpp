@@ -1,13 +1,42 @@
+#include "../PlainTextCheck.h"
 #include "base/Log.h"
 #include "browser/core/FileList.h"
 #include "browser/ui/FileListView_main.h"
+#include "browser/ui/FileView_main.h"
+#include "platform/DriveList.h"
 
+#include <QHeaderView>
 #include <QListView>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QHeaderView>
 #include <QTreeView>
 #include <QtTest>
+
+namespace {
+
+// A desktop style that opens items with a single click.
+class TSingleClickStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint Hint, const QStyleOption *Option, const QWidget *Widget,
+                  QStyleHintReturn *Return) const override
+    {
+        if (Hint == QStyle::SH_ItemView_ActivateItemOnSingleClick)
+            return 1;
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+    }
+};
+
+// Shows Folder in View and waits until it has loaded.
+bool Load(TFileListView &View, const QString &Folder)
+{
+    QSignalSpy Done(View.List(), &TFileList::FolderLoadDone);
+    View.List()->SetCurrentFolder(Folder);
+    return Done.wait(10000);
+}
+
+} // namespace
 
 class tst_FileListView : public QObject
 {
@@ -20,6 +49,11 @@ private slots:
     void backgroundGivesRowColour();
     void viewStylesShareOneSelection();
     void headerClickSorts();
+    void folderLineShowsPlainText_data() { AddHostileNames(); }
+    void folderLineShowsPlainText();
+    void opening_data();
+    void opening();
+    void rootKey();
 };
 
 void tst_FileListView::colours_data()
@@ -90,6 +124,125 @@ void tst_FileListView::headerClickSorts()
     QTest::mouseClick(View.ReportView()->header()->viewport(), Qt::LeftButton, {},
                       QPoint(View.ReportView()->header()->sectionViewportPosition(3) + 5, 5));
     QCOMPARE(View.List()->SortType(), fsFileSize);
+}
+
+void tst_FileListView::folderLineShowsPlainText()
+{
+    QFETCH(QString, Name);
+    TRichTextGuard Guard;
+    QTemporaryDir Dir;
+    // "<img src="/dev/zero">" is the nested folders "<img src="", "dev" and "zero">".
+    QVERIFY(QDir(Dir.path()).mkpath(Name));
+    QStringList Rich;
+    bool FolderLiteral = false, MessageLiteral = false;
+    {
+        TFileView View(1);
+        TFileList *List = View.FileList()->List();
+        QSignalSpy Done(List, &TFileList::FolderLoadDone);
+        List->SetCurrentFolder(Dir.path() + "/" + Name + "/");
+        QVERIFY(Done.wait(10000));
+        QVERIFY(List->CurrentFolder().endsWith("/" + Name + "/"));
+        emit List->InformationMessage(Name);
+        Rich = RichLabels(&View);
+        if (Rich.isEmpty()) {
+            FolderLiteral = ShowsLiterally(View.findChild<QLabel *>("Folder_Label"), List->CurrentFolder());
+            MessageLiteral = ShowsLiterally(View.findChild<QLabel *>("FolderInformationBar"), Name);
+        }
+    }
+    QCOMPARE(Rich, QStringList());
+    QVERIFY(FolderLiteral);
+    QVERIFY(MessageLiteral);
+    QCOMPARE(Guard.Offenders, QStringList());
+}
+
+void tst_FileListView::opening_data()
+{
+    QTest::addColumn<QString>("Folder"); // where the list starts, below the test folder
+    QTest::addColumn<QString>("Action");
+    QTest::addColumn<TViewStyle>("Style");
+    QTest::addColumn<bool>("SingleClickDesktop");
+    QTest::addColumn<QString>("Expected"); // where it is then, below the test folder
+    QTest::newRow("enter on a folder") << "top/" << "enter on sub" << vsReport << false << "top/sub/";
+    QTest::newRow("enter in an empty folder") << "top/sub/" << "enter" << vsReport << false << "top/";
+    QTest::newRow("enter with nothing selected") << "top/" << "enter" << vsReport << false << "";
+    QTest::newRow("double-click on a folder") << "top/" << "double-click on sub" << vsReport << false << "top/sub/";
+    QTest::newRow("double-click in an empty folder") << "top/sub/" << "double-click on empty space" << vsReport << false
+                                                     << "top/";
+    QTest::newRow("double-click on empty space") << "top/" << "double-click on empty space" << vsReport << false << "";
+    QTest::newRow("icons: double-click on a folder") << "top/" << "double-click on sub" << vsLargeIcons << false
+                                                     << "top/sub/";
+    QTest::newRow("icons: double-click on empty space") << "top/" << "double-click on empty space" << vsLargeIcons
+                                                        << false << "";
+    QTest::newRow("double-click, single-click desktop") << "top/" << "double-click on sub" << vsReport << true
+                                                        << "top/sub/";
+    QTest::newRow("click never opens") << "top/" << "click on sub" << vsReport << false << "top/";
+    QTest::newRow("click never opens, single-click desktop") << "top/" << "click on sub" << vsReport << true << "top/";
+    QTest::newRow("backspace") << "top/sub/" << "backspace" << vsReport << false << "top/";
+}
+
+void tst_FileListView::opening()
+{
+    QFETCH(QString, Folder);
+    QFETCH(QString, Action);
+    QFETCH(TViewStyle, Style);
+    QFETCH(bool, SingleClickDesktop);
+    QTemporaryDir Dir;
+    QVERIFY(QDir(Dir.path()).mkpath("top/sub"));
+    QVERIFY(QFile(Dir.filePath("top/file.txt")).open(QIODevice::WriteOnly));
+    TSingleClickStyle SingleClick;
+    TFileListView View(1);
+    View.SetViewStyle(Style);
+    QAbstractItemView *Items = View.CurrentView();
+    if (SingleClickDesktop) {
+        Items->setStyle(&SingleClick);
+        QVERIFY(Items->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick));
+    }
+    View.resize(400, 300);
+    View.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&View));
+    QVERIFY(Load(View, Dir.path() + "/" + Folder));
+    Items->setFocus();
+    QRect Sub;
+    for (int Row = 0; Row < View.List()->Model()->rowCount(); ++Row)
+        if (View.List()->Model()->index(Row, 0).data().toString() == "sub")
+            Sub = Items->visualRect(View.List()->Model()->index(Row, 0));
+    const QPoint EmptySpace(20, Items->viewport()->height() - 10);
+    QVERIFY(!Items->indexAt(EmptySpace).isValid());
+
+    QWidget *Viewport = Items->viewport();
+    if (Action == "enter on sub") {
+        QTest::mouseClick(Viewport, Qt::LeftButton, {}, Sub.center());
+        QTest::keyClick(Items, Qt::Key_Return);
+    } else if (Action == "enter") {
+        QTest::keyClick(Items, Qt::Key_Return);
+    } else if (Action.startsWith("double-click")) {
+        const QPoint At = Action.endsWith("sub") ? Sub.center() : EmptySpace;
+        QTest::mouseClick(Viewport, Qt::LeftButton, {}, At);
+        QTest::mouseDClick(Viewport, Qt::LeftButton, {}, At);
+        QTest::mouseRelease(Viewport, Qt::LeftButton, {}, At);
+    } else if (Action == "click on sub") {
+        QTest::mouseClick(Viewport, Qt::LeftButton, {}, Sub.center());
+    } else if (Action == "backspace") {
+        QTest::keyClick(Items, Qt::Key_Backspace);
+    }
+    QTEST(View.List()->CurrentFolder().mid(Dir.path().size() + 1), "Expected");
+    QTRY_VERIFY(!View.List()->Loading()); // no worker outlives the folder
+}
+
+void tst_FileListView::rootKey()
+{
+    QTemporaryDir Dir;
+    QVERIFY(QDir(Dir.path()).mkpath("a/b"));
+    TFileListView View(1);
+    View.show();
+    QVERIFY(Load(View, Dir.filePath("a/b")));
+    const QString Start = View.List()->CurrentFolder();
+    const QString Root = RootFolderOf(Start, ReadDrives());
+    QVERIFY(Start.startsWith(Root) && Start != Root);
+    View.ReportView()->setFocus();
+    QTest::keyClick(View.ReportView(), Qt::Key_Backspace, Qt::ControlModifier);
+    QCOMPARE(View.List()->CurrentFolder(), Root);
+    QTRY_VERIFY(!View.List()->Loading());
 }
 
 QTEST_MAIN(tst_FileListView)

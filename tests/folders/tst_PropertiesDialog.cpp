@@ -1,3 +1,5 @@
+#include "../PlainTextCheck.h"
+#include "folders/core/PathProperties.h"
 #include "folders/ui/PropertiesDialog.h"
 
 #include <QFile>
@@ -8,17 +10,27 @@
 
 namespace {
 
+// Caption -> value label of every row of the dialog.
+QMap<QString, QLabel *> RowLabels(const QDialog *Dialog)
+{
+    QMap<QString, QLabel *> Out;
+    const auto *Form = Dialog->findChild<QFormLayout *>();
+    for (int Row = 0; Form && Row < Form->rowCount(); ++Row) {
+        const auto *Caption = qobject_cast<QLabel *>(Form->itemAt(Row, QFormLayout::LabelRole)->widget());
+        auto *Value = qobject_cast<QLabel *>(Form->itemAt(Row, QFormLayout::FieldRole)->widget());
+        if (Caption && Value)
+            Out.insert(Caption->text(), Value);
+    }
+    return Out;
+}
+
 // Caption -> value of every row of the dialog.
 QMap<QString, QString> Rows(const QDialog *Dialog)
 {
     QMap<QString, QString> Out;
-    const auto *Form = Dialog->findChild<QFormLayout *>();
-    for (int Row = 0; Form && Row < Form->rowCount(); ++Row) {
-        const auto *Caption = qobject_cast<QLabel *>(Form->itemAt(Row, QFormLayout::LabelRole)->widget());
-        const auto *Value = qobject_cast<QLabel *>(Form->itemAt(Row, QFormLayout::FieldRole)->widget());
-        if (Caption && Value)
-            Out.insert(Caption->text(), Value->text());
-    }
+    const QMap<QString, QLabel *> Labels = RowLabels(Dialog);
+    for (auto It = Labels.begin(); It != Labels.end(); ++It)
+        Out.insert(It.key(), It.value()->text());
     return Out;
 }
 
@@ -32,6 +44,8 @@ private slots:
     void fileRows();
     void folderHasNoSize();
     void missingPathShowsNothing();
+    void rowsShowPlainText_data() { AddHostileNames(); }
+    void rowsShowPlainText();
 
 private:
     QTemporaryDir FDir;
@@ -76,6 +90,44 @@ void tst_PropertiesDialog::folderHasNoSize()
 void tst_PropertiesDialog::missingPathShowsNothing()
 {
     QVERIFY(!ShowPropertiesDialog(FDir.filePath("missing")));
+}
+
+void tst_PropertiesDialog::rowsShowPlainText()
+{
+    QFETCH(QString, Name);
+    TRichTextGuard Guard;
+    TPathProperties Properties;
+    Properties.Exists = true;
+    Properties.Name = Name;
+    Properties.Folder = "/" + Name + "/";
+    Properties.TypeName = Properties.Permissions = Properties.Owner = Name;
+    Properties.IsDrive = true;
+    Properties.VolumeName = Properties.FileSystem = Name;
+    QStringList Rich, NotLiteral;
+    QString Title;
+    {
+        TPropertiesDialog Dialog(Properties);
+        Rich = RichLabels(&Dialog);
+        if (Rich.isEmpty()) {
+            const QMap<QString, QLabel *> Labels = RowLabels(&Dialog);
+            for (const char *Caption : {"File:", "Type:", "Permissions:", "Owner:", "Volume name:", "File system:"})
+                if (!ShowsLiterally(Labels.value(Caption), Name))
+                    NotLiteral << Caption;
+            if (!ShowsLiterally(Labels.value("Folder:"), Properties.Folder))
+                NotLiteral << "Folder:";
+        }
+    }
+    Properties.IsDrive = false; // titled with the name
+    {
+        TPropertiesDialog Dialog(Properties);
+        Rich << RichLabels(&Dialog);
+        Dialog.winId(); // gives it the title it would show
+        Title = Dialog.windowHandle()->title();
+    }
+    QCOMPARE(Rich, QStringList());
+    QCOMPARE(NotLiteral, QStringList());
+    QCOMPARE(Title, Name);
+    QCOMPARE(Guard.Offenders, QStringList());
 }
 
 QTEST_MAIN(tst_PropertiesDialog)

@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "base/LogRows.h"
 #include "base/TranslationStrings.h"
+#include "folders/ui/PlainText.h"
 #include "platform/ProgramFolders.h"
 
 #include <QApplication>
@@ -66,6 +67,8 @@ TLogWindow_Form::TLogWindow_Form(QWidget *Parent)
     setObjectName(QStringLiteral("LogWindow_Form"));
     resize(520, 300);
     FTitleLabel->setObjectName(QStringLiteral("Title_Label"));
+    FTitleLabel->setTextFormat(Qt::PlainText);
+    FVerboseLabel->setTextFormat(Qt::PlainText);
     FTitleLabel->setStyleSheet(QStringLiteral("background: navy; color: white; font-weight: bold; padding: 3px;"));
 
     FLogListView->setObjectName(QStringLiteral("LogListView"));
@@ -136,7 +139,7 @@ void TLogWindow_Form::BindLog()
 
 void TLogWindow_Form::ApplyTranslation()
 {
-    setWindowTitle(Tr(TStr::Trans_LoggingForm_Caption));
+    setWindowTitle(PlainWindowTitle(Tr(TStr::Trans_LoggingForm_Caption)));
     FTitleLabel->setText(Tr(TStr::Trans_LoggingForm_TitleCaption));
     FVerboseLabel->setText(Tr(TStr::Trans_LoggingForm_DebugVerboseTitle));
     FSaveButton->setText(Tr(TStr::Trans_LoggingForm_Save));
@@ -165,8 +168,9 @@ void TLogWindow_Form::Verbose_EditReturnPressed()
 
 void TLogWindow_Form::Save_ButtonClick()
 {
-    const QString FileName = QFileDialog::getSaveFileName(this, Tr(TStr::Trans_LoggingForm_Save),
-                                                          ProgramFolders().ApplicationFolder + QStringLiteral("log.txt"));
+    const QString FileName
+        = QFileDialog::getSaveFileName(this, PlainWindowTitle(Tr(TStr::Trans_LoggingForm_Save)),
+                                       ProgramFolders().ApplicationFolder + QStringLiteral("log.txt"));
     if (!FileName.isEmpty())
         if (TLog *L = TLog::Instance())
             L->SaveLog(FileName);

@@ -144,6 +144,7 @@ void TMainForm::CreateLayout()
     Monitor->setFrameShape(QFrame::StyledPanel);
     auto *Title = new QLabel(FBrowsingWindowRight);
     Title->setObjectName(QStringLiteral("Bookmarks_Title"));
+    Title->setTextFormat(Qt::PlainText);
     Title->setStyleSheet(QStringLiteral("background: navy; color: white; font-weight: bold; padding: 3px;"));
     auto *BookmarkBar = new QFrame(FBrowsingWindowRight);
     BookmarkBar->setObjectName(QStringLiteral("BookmarkBar"));

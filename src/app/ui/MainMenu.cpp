@@ -1,6 +1,7 @@
 #include "MainMenu.h"
 
 #include "base/TranslationStrings.h"
+#include "folders/ui/PlainText.h"
 
 #include <QAction>
 #include <QMenu>
@@ -166,7 +167,7 @@ void TMainMenu::ApplyTranslation()
     for (const TEntry &Entry : FEntries) {
         Entry.Action->setText(Tr(Entry.Caption));
         if (Entry.Hint) {
-            Entry.Action->setToolTip(Tr(*Entry.Hint));
+            Entry.Action->setToolTip(PlainToolTip(Tr(*Entry.Hint)));
             Entry.Action->setStatusTip(Tr(*Entry.Hint));
         }
     }

@@ -2,6 +2,7 @@
 
 #include "base/DialogCaptions.h"
 #include "base/TranslationStrings.h"
+#include "folders/ui/PlainText.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -94,7 +95,7 @@ bool InputBox(QWidget *Parent, const QString &Caption, const QString &Prompt, QS
 {
     QDialog Dialog(Parent);
     Dialog.setObjectName(QStringLiteral("InputBox"));
-    Dialog.setWindowTitle(Caption.isEmpty() ? Captions().Input : Caption);
+    Dialog.setWindowTitle(PlainWindowTitle(Caption.isEmpty() ? Captions().Input : Caption));
     auto *Layout = new QVBoxLayout(&Dialog);
     auto *Label = new QLabel(Prompt, &Dialog);
     Label->setTextFormat(Qt::PlainText);

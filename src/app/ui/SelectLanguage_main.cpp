@@ -18,8 +18,10 @@ TSelectLanguage_Form::TSelectLanguage_Form(const QList<TLanguageFile> &Files, QW
     setObjectName(QStringLiteral("SelectLanguage_Form"));
     setWindowTitle(Texts.SelectLanguageCaption);
     auto *Title = new QLabel(Texts.SelectLanguageTitle, this);
+    Title->setTextFormat(Qt::PlainText);
     Title->setStyleSheet(QStringLiteral("background: navy; color: white; font-weight: bold; padding: 4px;"));
     auto *Explanation = new QLabel(Texts.SelectLanguageText, this);
+    Explanation->setTextFormat(Qt::PlainText);
     Explanation->setWordWrap(true);
     FLanguageComboBox->setObjectName(QStringLiteral("Language_ComboBox"));
     for (const TLanguageFile &File : Files)

@@ -34,6 +34,7 @@ TSplashScreen_Form::TSplashScreen_Form(QWidget *Parent)
     setFixedSize(400, 230);
     if (QScreen *Screen = QGuiApplication::primaryScreen())
         move(Screen->geometry().center() - rect().center());
+    FVersionLabel->setTextFormat(Qt::PlainText);
     FVersionLabel->setText(QStringLiteral("v. ") + VersionText());
     FVersionLabel->setStyleSheet(FPicture == 2 ? QStringLiteral("color: white") : QStringLiteral("color: black"));
     FVersionLabel->adjustSize();

@@ -4,11 +4,12 @@
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
 #include "folders/core/helper_functions.h"
+#include "platform/DriveList.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMouseEvent>
 #include <QStackedLayout>
 #include <QTreeView>
 
@@ -71,10 +72,11 @@ TFileListView::TFileListView(int WindowNumber, QWidget *Parent)
     // A click on a column header sorts by that column.
     connect(FReport->header(), &QHeaderView::sectionClicked, FList,
             [this](int Column) { FList->SetSortType(TFileSortType(Column)); });
+    // Opening is done by the filter, not by the views' activation, which a desktop may set to
+    // a single click.
     for (QAbstractItemView *View : {static_cast<QAbstractItemView *>(FReport), static_cast<QAbstractItemView *>(FIcons)}) {
         View->installEventFilter(this);
-        connect(View, &QAbstractItemView::activated, FList,
-                [this] { FList->OpenSelected(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
+        View->viewport()->installEventFilter(this);
     }
     connect(FList, &TFileList::ScrollToRow, this,
             [this](int Row) { CurrentView()->scrollTo(FList->Model()->index(Row, 0)); });
@@ -189,16 +191,49 @@ void TFileListView::ApplyTranslation()
     FList->ApplyTranslation();
 }
 
+void TFileListView::ChangeToRootFolder()
+{
+    const QString Root = RootFolderOf(FList->CurrentFolder(), ReadDrives());
+    if (Root != FList->CurrentFolder())
+        FList->SetCurrentFolder(Root);
+}
+
 bool TFileListView::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() == QEvent::FocusIn)
+    switch (Event->type()) {
+    case QEvent::FocusIn:
         emit Entered();
-    if (Event->type() == QEvent::KeyPress) {
+        break;
+    case QEvent::KeyPress: {
         const auto *Key = static_cast<QKeyEvent *>(Event);
+        const Qt::KeyboardModifiers Modifiers = Key->modifiers() & ~Qt::KeypadModifier;
         if (Key->key() == Qt::Key_Backspace) {
-            FList->ChangeToParentFolder();
+            if (Modifiers & Qt::ControlModifier)
+                ChangeToRootFolder();
+            else
+                FList->ChangeToParentFolder();
             return true;
         }
+        // Enter with nothing selected (an empty folder included) goes up a level.
+        if ((Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) && (Modifiers & ~Qt::ShiftModifier) == 0) {
+            FList->OpenSelected(Modifiers & Qt::ShiftModifier);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick: {
+        const auto *Mouse = static_cast<QMouseEvent *>(Event);
+        if (Mouse->button() != Qt::LeftButton)
+            break;
+        // A double-click on empty space goes up a level.
+        if (CurrentView()->indexAt(Mouse->position().toPoint()).isValid())
+            FList->OpenSelected(Mouse->modifiers() & Qt::ShiftModifier);
+        else
+            FList->ChangeToParentFolder();
+        return true;
+    }
+    default:
+        break;
     }
     return QWidget::eventFilter(Watched, Event);
 }

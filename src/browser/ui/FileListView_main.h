@@ -16,7 +16,9 @@ class TFileListDelegate;
 enum TViewStyle : std::uint8_t { vsLargeIcons, vsSmallIcons, vsList, vsReport };
 
 // The list control of one browser window: a report view and an icon/list view over one model
-// and one selection, the colours, the keyboard and mouse. The list's engine is List().
+// and one selection, the colours, the keyboard and mouse. Enter and a double-click open; on
+// empty space or with nothing selected they go up a level; Backspace goes up, Ctrl+Backspace to
+// the root; a single click never opens. The list's engine is List().
 class TFileListView : public QWidget
 {
     Q_OBJECT
@@ -57,6 +59,8 @@ protected:
 private:
     void SetColor(QColor TFileListDelegate::*Field, const QColor &Color);
     void Repaint();
+    // Ctrl+Backspace: the root of the current location.
+    void ChangeToRootFolder();
     std::pair<int, int> VisibleRows() const;
 
     TFileList *FList;

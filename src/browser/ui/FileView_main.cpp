@@ -15,10 +15,12 @@ TFileView::TFileView(int WindowNumber, QWidget *Parent)
 {
     setObjectName(QStringLiteral("FileView%1").arg(WindowNumber));
     FFolderLabel->setObjectName(QStringLiteral("Folder_Label"));
+    FFolderLabel->setTextFormat(Qt::PlainText);
     FFolderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     FFolderLabel->setMargin(3);
     FFolderLabel->setAutoFillBackground(true);
     FInformationLabel->setObjectName(QStringLiteral("FolderInformationBar"));
+    FInformationLabel->setTextFormat(Qt::PlainText);
     FInformationLabel->setMargin(2);
     FInformationLabel->setFixedHeight(19);
     auto *Layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "PropertiesDialog.h"
 
+#include "PlainText.h"
 #include "ShellIcons.h"
 #include "base/DialogCaptions.h"
 #include "base/TranslationStrings.h"
@@ -33,7 +34,8 @@ TPropertiesDialog::TPropertiesDialog(const TPathProperties &Properties, QWidget 
     , FRows(new QFormLayout)
 {
     const QString Path = Properties.Folder + (Properties.Name == QLatin1String("/") ? QString() : Properties.Name);
-    setWindowTitle(Properties.IsDrive ? Tr(TStr::Trans_DriveList_Popup_DriveProperties) : Properties.Name);
+    setWindowTitle(
+        PlainWindowTitle(Properties.IsDrive ? Tr(TStr::Trans_DriveList_Popup_DriveProperties) : Properties.Name));
     setWindowIcon(GetShellIconAndType(Path, false, Properties.IsFolder).Icon);
     AddRow(Caption(TStr::FileListView_Column_FileName), Properties.Name);
     AddRow(Caption(TStr::FileListView_Column_FileFolder), Properties.Folder);
@@ -60,9 +62,13 @@ TPropertiesDialog::TPropertiesDialog(const TPathProperties &Properties, QWidget 
 
 void TPropertiesDialog::AddRow(const QString &Caption, const QString &Value)
 {
+    // The form would make the caption a label in the automatic format.
+    auto *CaptionLabel = new QLabel(Caption, this);
+    CaptionLabel->setTextFormat(Qt::PlainText);
     auto *Text = new QLabel(Value, this);
+    Text->setTextFormat(Qt::PlainText);
     Text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    FRows->addRow(Caption, Text);
+    FRows->addRow(CaptionLabel, Text);
 }
 
 void TPropertiesDialog::AddDriveRows(const TPathProperties &Properties)
