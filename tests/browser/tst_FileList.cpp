@@ -61,6 +61,8 @@ private slots:
     void initTestCase();
     void sortOrders_data();
     void sortOrders();
+    void nameOrderUnderAnyLocale_data();
+    void nameOrderUnderAnyLocale();
     void sizeTexts_data();
     void sizeTexts();
     void parentFolderSelectsFolderLeft();
@@ -115,6 +117,31 @@ void tst_FileList::sortOrders()
     if (SortType == fsFileName)
         QCOMPARE(Actual, Order);
     QCOMPARE(Actual.mid(2), Order.mid(2));
+}
+
+void tst_FileList::nameOrderUnderAnyLocale_data()
+{
+    QTest::addColumn<QLocale>("Locale");
+    // The environment's own locale as the program sees it (C.UTF-8 on many build machines).
+    QTest::newRow("environment") << QLocale::system();
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+}
+
+void tst_FileList::nameOrderUnderAnyLocale()
+{
+    QFETCH(QLocale, Locale);
+    QTemporaryDir Dir;
+    for (const char *Name : {"b", "A"})
+        QVERIFY(QDir().mkpath(Dir.filePath(Name)));
+    for (const char *Name : {"Banana", "apple", "B.txt"})
+        MakeFile(Dir.filePath(Name));
+    QLocale::setDefault(Locale);
+    const auto Restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    TFileList List(1);
+    Load(List, Dir.path());
+    // case counts only after the letters, in every locale
+    QCOMPARE(Captions(List), QStringList({"A", "b", "apple", "B.txt", "Banana"}));
 }
 
 void tst_FileList::sizeTexts_data()

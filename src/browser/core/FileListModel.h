@@ -82,6 +82,6 @@ private:
     std::vector<QCollatorSortKey> FNameKeys; // per item, made as items arrive
     std::vector<int> FOrder;               // row -> item
     std::vector<int> FRowOf;               // item -> row
-    QCollator FCollator;
+    QCollator FCollator = ListCollator();
     quint64 FVersion = 0;
 };

@@ -1,7 +1,5 @@
 #include "FileListSort.h"
 
-#include <QCollator>
-
 #include <algorithm>
 #include <numeric>
 
@@ -22,12 +20,18 @@ int CompareDates(const QDateTime &A, const QDateTime &B)
 
 } // namespace
 
+QCollator ListCollator()
+{
+    const QLocale Collation = QLocale().collation();
+    return QCollator(Collation.language() == QLocale::C ? QLocale(QLocale::English) : Collation);
+}
+
 std::vector<int> SortOrder(const TSortInput &Input)
 {
     const size_t Count = Input.IsFolder.size();
     std::vector<QCollatorSortKey> TextKeys;
     if (!Input.Texts.empty()) {
-        QCollator Collator; // one per call: a collator is not shared between threads
+        QCollator Collator = ListCollator(); // one per call: a collator is not shared between threads
         TextKeys.reserve(Count);
         for (const QString &Text : Input.Texts)
             TextKeys.push_back(Collator.sortKey(Text));

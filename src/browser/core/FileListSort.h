@@ -3,6 +3,7 @@
 #include "FileEntryData.h"
 #include "core/WorkerThread.h"
 
+#include <QCollator>
 #include <QCollatorSortKey>
 #include <QDateTime>
 #include <QString>
@@ -20,6 +21,10 @@ struct TSortInput {
     std::vector<qint64> Numbers;        // counts and sizes: larger first
     std::vector<QDateTime> Dates;       // newest first, missing dates last
 };
+
+// The collation names and texts sort by: the user's, or English where the user's is the C
+// locale, whose plain code-point order would put "B.txt" before "apple".
+QCollator ListCollator();
 
 // The items in sorted order (item indexes): folders first, then by the sort type's value; ties
 // keep the items' given order. Safe on any thread.
