@@ -5,6 +5,7 @@
 
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -45,6 +46,15 @@ void Load(TFileList &List, const QString &Folder)
     QVERIFY(Done.wait(10000));
 }
 
+// Every item has its type, or waits for its row to be shown to have it.
+bool AllTyped(const TFileList &List)
+{
+    for (int Row = 0; Row < List.Model()->rowCount(); ++Row)
+        if (!List.Model()->Item(Row).HasIcon && !List.Model()->Item(Row).ContentDecides)
+            return false;
+    return true;
+}
+
 void SelectByName(TFileList &List, const QStringList &Names)
 {
     for (int Row = 0; Row < List.Model()->rowCount(); ++Row)
@@ -74,6 +84,8 @@ private slots:
     void displayMaskAndHidden();
     void createFileAndFolder();
     void unreadableLocationShowsMessage();
+    void iconPassChangesTheModelPerBatch();
+    void contentDecidesWhenRowIsShown();
 
 private:
     QTemporaryDir FDir;
@@ -325,6 +337,48 @@ void tst_FileList::unreadableLocationShowsMessage()
     QCOMPARE(List.Model()->rowCount(), 0);
     QVERIFY(Message.size() >= 2);
     QVERIFY(Message.last().at(0).toString().contains("(error code: 2)"));
+}
+
+void tst_FileList::iconPassChangesTheModelPerBatch()
+{
+    QTemporaryDir Dir;
+    constexpr int Count = 3000;
+    for (int I = 0; I < Count; ++I)
+        MakeFile(Dir.filePath(QStringLiteral("f%1.txt").arg(I)));
+    TFileList List(1);
+    QSignalSpy Changed(List.Model(), &QAbstractItemModel::dataChanged);
+    Load(List, Dir.path());
+    QTRY_VERIFY(AllTyped(List));
+    QCOMPARE(List.Model()->index(Count - 1, TFileListModel::colType).data().toString(),
+             QMimeDatabase().mimeTypeForName("text/plain").comment());
+    // a change per batch of results, not per item
+    QVERIFY2(Changed.size() < Count / 100, qPrintable(QString::number(Changed.size())));
+}
+
+// Rows not shown keep a name that says nothing untyped; the file is read once its row is drawn.
+void tst_FileList::contentDecidesWhenRowIsShown()
+{
+    QTemporaryDir Dir;
+    QFile Script(Dir.filePath("runme"));
+    QVERIFY(Script.open(QIODevice::WriteOnly) && Script.write("#!/bin/sh\necho hi\n") > 0);
+    Script.close();
+    MakeFile(Dir.filePath("data.dat"));
+    MakeFile(Dir.filePath("notes.txt"));
+    TFileList List(1);
+    Load(List, Dir.path());
+    QTRY_VERIFY(AllTyped(List));
+    const TFileListModel *Model = List.Model();
+    auto TypeText = [&](const QString &Name) {
+        return Model->index(Captions(List).indexOf(Name), TFileListModel::colType).data().toString();
+    };
+    const QMimeDatabase Database;
+    QCOMPARE(TypeText("notes.txt"), Database.mimeTypeForName("text/plain").comment());
+    QCOMPARE(TypeText("runme"), QString());
+    QCOMPARE(TypeText("data.dat"), QString());
+    // the view asks for the icon of a row it draws
+    Model->index(Captions(List).indexOf("runme"), 0).data(TFileListModel::IconNameRole);
+    QTRY_COMPARE(TypeText("runme"), Database.mimeTypeForName("application/x-shellscript").comment());
+    QCOMPARE(TypeText("data.dat"), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_FileList)
