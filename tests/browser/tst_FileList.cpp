@@ -1,6 +1,7 @@
 #include "base/Log.h"
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
+#include "browser/core/FileListSort.h"
 #include "folders/core/helper_functions.h"
 
 #include <QItemSelectionModel>
@@ -71,6 +72,8 @@ private slots:
     void initTestCase();
     void sortOrders_data();
     void sortOrders();
+    void sortOrderOfTimes_data();
+    void sortOrderOfTimes();
     void nameOrderUnderAnyLocale_data();
     void nameOrderUnderAnyLocale();
     void sizeTexts_data();
@@ -129,6 +132,30 @@ void tst_FileList::sortOrders()
     if (SortType == fsFileName)
         QCOMPARE(Actual, Order);
     QCOMPARE(Actual.mid(2), Order.mid(2));
+}
+
+void tst_FileList::sortOrderOfTimes_data()
+{
+    QTest::addColumn<std::vector<char>>("IsFolder");
+    QTest::addColumn<std::vector<qint64>>("Times");
+    QTest::addColumn<std::vector<int>>("Order");
+    QTest::newRow("newest first, missing last")
+        << std::vector<char>(4, 0) << std::vector<qint64>{100, NoDate, 300, -200} << std::vector<int>{2, 0, 3, 1};
+    QTest::newRow("folders first, whatever their time")
+        << std::vector<char>{0, 1} << std::vector<qint64>{300, NoDate} << std::vector<int>{1, 0};
+    QTest::newRow("equal times keep the given order")
+        << std::vector<char>(4, 0) << std::vector<qint64>{NoDate, 5, NoDate, 5} << std::vector<int>{1, 3, 0, 2};
+}
+
+void tst_FileList::sortOrderOfTimes()
+{
+    TSortInput Input;
+    Input.SortType = fsFileDate;
+    QFETCH(std::vector<char>, IsFolder);
+    QFETCH(std::vector<qint64>, Times);
+    Input.IsFolder = IsFolder;
+    Input.Numbers = Times;
+    QTEST(SortOrder(Input), "Order");
 }
 
 void tst_FileList::nameOrderUnderAnyLocale_data()

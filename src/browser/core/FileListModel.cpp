@@ -195,9 +195,12 @@ TSortInput TFileListModel::SortInput(TFileSortType SortType, const QSet<QString>
     case fsFileDate:
     case fsFileCreated:
     case fsFileAccessed:
-        Input.Dates.reserve(Count);
-        for (const TItem &It : FItems)
-            Input.Dates.push_back(SortType == fsFileDate ? It.Data.Modified : (SortType == fsFileCreated ? It.Created : It.Accessed));
+        // Converted once per item here, not twice per comparison.
+        Input.Numbers.reserve(Count);
+        for (const TItem &It : FItems) {
+            const QDateTime &Date = SortType == fsFileDate ? It.Data.Modified : (SortType == fsFileCreated ? It.Created : It.Accessed);
+            Input.Numbers.push_back(Date.isValid() ? Date.toMSecsSinceEpoch() : NoDate);
+        }
         break;
     }
     return Input;

@@ -10,14 +10,6 @@ int CompareDescending(qint64 A, qint64 B)
     return A == B ? 0 : (A > B ? -1 : 1);
 }
 
-// Newest first; a missing date goes after every real one, which keeps the order consistent.
-int CompareDates(const QDateTime &A, const QDateTime &B)
-{
-    if (A.isValid() != B.isValid())
-        return A.isValid() ? -1 : 1;
-    return A == B ? 0 : (A > B ? -1 : 1);
-}
-
 } // namespace
 
 QCollator ListCollator()
@@ -41,10 +33,10 @@ std::vector<int> SortOrder(const TSortInput &Input)
         switch (Input.SortType) {
         case fsSubFolderCount:
         case fsSubFileCount:
-        case fsFileSize: return CompareDescending(Input.Numbers[A], Input.Numbers[B]);
+        case fsFileSize:
         case fsFileDate:
         case fsFileCreated:
-        case fsFileAccessed: return CompareDates(Input.Dates[A], Input.Dates[B]);
+        case fsFileAccessed: return CompareDescending(Input.Numbers[A], Input.Numbers[B]);
         default: return Keys[A].compare(Keys[B]);
         }
     };
