@@ -30,7 +30,8 @@ void TEntryIconIndexThread::Execute()
             Type = FTypes.OfName(Item.Name, Item.IsFolder);
         if (Type) {
             Type->TypeName.truncate(MaxTypeNameLength); // a no-op for the shared text of a short name
-            FResults.Add({Item.Key, std::move(Type->IconName), std::move(Type->GenericIconName), std::move(Type->TypeName)});
+            FResults.Add(
+                {Item.Key, std::move(Type->IconName), std::move(Type->GenericIconName), std::move(Type->TypeName)});
         } else {
             FResults.Add({Item.Key, {}, {}, {}, true});
         }

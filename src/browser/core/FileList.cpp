@@ -305,7 +305,7 @@ void TFileList::CreateFillIconThread()
     std::vector<TIconRequest> Requests;
     auto Add = [&](int Row, bool Shown) {
         const TFileListModel::TItem &Item = FModel->Item(Row);
-        if (Item.HasIcon || (Item.ContentDecides && !Item.ContentAsked))
+        if (Item.HasIcon || (Item.ContentDecides && !Item.ContentAsked && !Shown))
             return;
         const bool LookAtFile = Shown || Item.ContentDecides || (Item.Data.Attributes & faSysFile);
         Requests.push_back({Item.Key, Item.Data.Name, TFileListModel::IsFolderItem(Item), LookAtFile});

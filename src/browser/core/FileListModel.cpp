@@ -9,7 +9,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 const TStr ColumnCaptions[TFileListModel::ColumnCount] = {
@@ -198,7 +197,8 @@ TSortInput TFileListModel::SortInput(TFileSortType SortType, const QSet<QString>
         // Converted once per item here, not twice per comparison.
         Input.Numbers.reserve(Count);
         for (const TItem &It : FItems) {
-            const QDateTime &Date = SortType == fsFileDate ? It.Data.Modified : (SortType == fsFileCreated ? It.Created : It.Accessed);
+            const QDateTime &Date =
+                SortType == fsFileDate ? It.Data.Modified : (SortType == fsFileCreated ? It.Created : It.Accessed);
             Input.Numbers.push_back(Date.isValid() ? Date.toMSecsSinceEpoch() : NoDate);
         }
         break;

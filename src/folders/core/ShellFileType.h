@@ -39,6 +39,6 @@ private:
     const TShellFileType &Texts(const QMimeType &Type);
 
     QMimeDatabase FDatabase;
-    QHash<QString, TShellFileType> FTexts;  // by MIME type name
+    QHash<QString, TShellFileType> FTexts;   // by MIME type name
     QHash<QString, bool> FClaimedExtensions; // extension -> whether some type's pattern matches it
 };
