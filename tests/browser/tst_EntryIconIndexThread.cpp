@@ -40,6 +40,8 @@ private slots:
     void initTestCase();
     void typeOfOneItem_data();
     void typeOfOneItem();
+    void nameDecidesOrDefers_data();
+    void nameDecidesOrDefers();
     void resultsKeepTheGivenOrder();
 
 private:
@@ -69,6 +71,7 @@ void tst_EntryIconIndexThread::typeOfOneItem_data()
     QTest::newRow("file on disk by its contents") << false << "script" << false << "application/x-shellscript";
     QTest::newRow("missing file by its name") << false << "gone.pdf" << false << "application/pdf";
     QTest::newRow("virtual file by extension") << true << "report.pdf" << false << "application/pdf";
+    QTest::newRow("virtual file by its whole name") << true << "CMakeLists.txt" << false << "text/x-cmake";
     QTest::newRow("virtual file never read") << true << "script" << false << "application/octet-stream";
     QTest::newRow("virtual folder") << true << "docs" << true << "inode/directory";
 }
@@ -81,7 +84,7 @@ void tst_EntryIconIndexThread::typeOfOneItem()
     QFETCH(QString, MimeType);
     const QMimeType Expected = QMimeDatabase().mimeTypeForName(MimeType);
     QVERIFY(Expected.isValid());
-    const TPass Pass = RunPass(FFolder, VirtualEntries, {{42, Name, IsFolder}});
+    const TPass Pass = RunPass(FFolder, VirtualEntries, {{42, Name, IsFolder, true}});
     QVERIFY(Pass.Terminated);
     QCOMPARE(Pass.Results.size(), size_t(1));
     const TIconResult &Result = Pass.Results.front();
@@ -89,6 +92,46 @@ void tst_EntryIconIndexThread::typeOfOneItem()
     QCOMPARE(Result.TypeName, Expected.comment());
     QCOMPARE(Result.IconName, IsFolder ? QStringLiteral("folder") : Expected.iconName());
     QCOMPARE(Result.GenericIconName, Expected.genericIconName());
+}
+
+// A row not shown gets its type from its name alone when the name implies exactly one type, which
+// is what a look at the file would give too; otherwise the result says the content decides, and
+// the file is not opened until its row is shown.
+void tst_EntryIconIndexThread::nameDecidesOrDefers_data()
+{
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<QByteArray>("Content");
+    QTest::addColumn<bool>("Decided");
+    QTest::newRow("known extension, content disagrees") << "page.txt" << QByteArray("%PDF-1.4\n") << true;
+    QTest::newRow("whole-name pattern") << "CMakeLists.txt" << QByteArray() << true;
+    QTest::newRow("two-part extension") << "backup.tar.gz" << QByteArray() << true;
+    QTest::newRow("upper-case extension") << "PHOTO.JPG" << QByteArray() << true;
+    QTest::newRow("no extension") << "runme" << QByteArray("#!/bin/sh\n") << false;
+    QTest::newRow("extension no type claims") << "file-000001.dat" << QByteArray() << false;
+    QTest::newRow("whole name with an unclaimed extension") << "winmail.dat" << QByteArray() << false;
+    QTest::newRow("extension two types claim") << "strings.ts" << QByteArray() << false;
+}
+
+void tst_EntryIconIndexThread::nameDecidesOrDefers()
+{
+    QFETCH(QString, Name);
+    QFETCH(QByteArray, Content);
+    QFETCH(bool, Decided);
+    QFile File(FFolder + Name);
+    QVERIFY(File.open(QIODevice::WriteOnly) && File.write(Content) == Content.size());
+    File.close();
+    const QMimeType OfFile = QMimeDatabase().mimeTypeForFile(File.fileName());
+
+    const TPass Hidden = RunPass(FFolder, false, {{7, Name, false, false}});
+    QCOMPARE(Hidden.Results.size(), size_t(1));
+    QCOMPARE(Hidden.Results.front().ContentDecides, !Decided);
+    QCOMPARE(Hidden.Results.front().TypeName, Decided ? OfFile.comment() : QString());
+    // once shown, the file itself is looked at: the same text either way
+    const TPass Shown = RunPass(FFolder, false, {{7, Name, false, true}});
+    QCOMPARE(Shown.Results.size(), size_t(1));
+    QVERIFY(!Shown.Results.front().ContentDecides);
+    QCOMPARE(Shown.Results.front().TypeName, OfFile.comment());
+    QCOMPARE(Shown.Results.front().IconName, OfFile.iconName());
 }
 
 void tst_EntryIconIndexThread::resultsKeepTheGivenOrder()

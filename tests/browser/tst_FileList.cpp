@@ -1,10 +1,12 @@
 #include "base/Log.h"
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
+#include "browser/core/FileListSort.h"
 #include "folders/core/helper_functions.h"
 
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -45,6 +47,15 @@ void Load(TFileList &List, const QString &Folder)
     QVERIFY(Done.wait(10000));
 }
 
+// Every item has its type, or waits for its row to be shown to have it.
+bool AllTyped(const TFileList &List)
+{
+    for (int Row = 0; Row < List.Model()->rowCount(); ++Row)
+        if (!List.Model()->Item(Row).HasIcon && !List.Model()->Item(Row).ContentDecides)
+            return false;
+    return true;
+}
+
 void SelectByName(TFileList &List, const QStringList &Names)
 {
     for (int Row = 0; Row < List.Model()->rowCount(); ++Row)
@@ -61,6 +72,10 @@ private slots:
     void initTestCase();
     void sortOrders_data();
     void sortOrders();
+    void sortOrderOfTimes_data();
+    void sortOrderOfTimes();
+    void nameOrderUnderAnyLocale_data();
+    void nameOrderUnderAnyLocale();
     void sizeTexts_data();
     void sizeTexts();
     void parentFolderSelectsFolderLeft();
@@ -72,6 +87,8 @@ private slots:
     void displayMaskAndHidden();
     void createFileAndFolder();
     void unreadableLocationShowsMessage();
+    void iconPassChangesTheModelPerBatch();
+    void contentDecidesWhenRowIsShown();
 
 private:
     QTemporaryDir FDir;
@@ -115,6 +132,55 @@ void tst_FileList::sortOrders()
     if (SortType == fsFileName)
         QCOMPARE(Actual, Order);
     QCOMPARE(Actual.mid(2), Order.mid(2));
+}
+
+void tst_FileList::sortOrderOfTimes_data()
+{
+    QTest::addColumn<std::vector<char>>("IsFolder");
+    QTest::addColumn<std::vector<qint64>>("Times");
+    QTest::addColumn<std::vector<int>>("Order");
+    QTest::newRow("newest first, missing last")
+        << std::vector<char>(4, 0) << std::vector<qint64>{100, NoDate, 300, -200} << std::vector<int>{2, 0, 3, 1};
+    QTest::newRow("folders first, whatever their time")
+        << std::vector<char>{0, 1} << std::vector<qint64>{300, NoDate} << std::vector<int>{1, 0};
+    QTest::newRow("equal times keep the given order")
+        << std::vector<char>(4, 0) << std::vector<qint64>{NoDate, 5, NoDate, 5} << std::vector<int>{1, 3, 0, 2};
+}
+
+void tst_FileList::sortOrderOfTimes()
+{
+    TSortInput Input;
+    Input.SortType = fsFileDate;
+    QFETCH(std::vector<char>, IsFolder);
+    QFETCH(std::vector<qint64>, Times);
+    Input.IsFolder = IsFolder;
+    Input.Numbers = Times;
+    QTEST(SortOrder(Input), "Order");
+}
+
+void tst_FileList::nameOrderUnderAnyLocale_data()
+{
+    QTest::addColumn<QLocale>("Locale");
+    // The environment's own locale as the program sees it (C.UTF-8 on many build machines).
+    QTest::newRow("environment") << QLocale::system();
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+}
+
+void tst_FileList::nameOrderUnderAnyLocale()
+{
+    QFETCH(QLocale, Locale);
+    QTemporaryDir Dir;
+    for (const char *Name : {"b", "A"})
+        QVERIFY(QDir().mkpath(Dir.filePath(Name)));
+    for (const char *Name : {"Banana", "apple", "B.txt"})
+        MakeFile(Dir.filePath(Name));
+    QLocale::setDefault(Locale);
+    const auto Restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    TFileList List(1);
+    Load(List, Dir.path());
+    // case counts only after the letters, in every locale
+    QCOMPARE(Captions(List), QStringList({"A", "b", "apple", "B.txt", "Banana"}));
 }
 
 void tst_FileList::sizeTexts_data()
@@ -298,6 +364,48 @@ void tst_FileList::unreadableLocationShowsMessage()
     QCOMPARE(List.Model()->rowCount(), 0);
     QVERIFY(Message.size() >= 2);
     QVERIFY(Message.last().at(0).toString().contains("(error code: 2)"));
+}
+
+void tst_FileList::iconPassChangesTheModelPerBatch()
+{
+    QTemporaryDir Dir;
+    constexpr int Count = 3000;
+    for (int I = 0; I < Count; ++I)
+        MakeFile(Dir.filePath(QStringLiteral("f%1.txt").arg(I)));
+    TFileList List(1);
+    QSignalSpy Changed(List.Model(), &QAbstractItemModel::dataChanged);
+    Load(List, Dir.path());
+    QTRY_VERIFY(AllTyped(List));
+    QCOMPARE(List.Model()->index(Count - 1, TFileListModel::colType).data().toString(),
+             QMimeDatabase().mimeTypeForName("text/plain").comment());
+    // a change per batch of results, not per item
+    QVERIFY2(Changed.size() < Count / 100, qPrintable(QString::number(Changed.size())));
+}
+
+// Rows not shown keep a name that says nothing untyped; the file is read once its row is drawn.
+void tst_FileList::contentDecidesWhenRowIsShown()
+{
+    QTemporaryDir Dir;
+    QFile Script(Dir.filePath("runme"));
+    QVERIFY(Script.open(QIODevice::WriteOnly) && Script.write("#!/bin/sh\necho hi\n") > 0);
+    Script.close();
+    MakeFile(Dir.filePath("data.dat"));
+    MakeFile(Dir.filePath("notes.txt"));
+    TFileList List(1);
+    Load(List, Dir.path());
+    QTRY_VERIFY(AllTyped(List));
+    const TFileListModel *Model = List.Model();
+    auto TypeText = [&](const QString &Name) {
+        return Model->index(Captions(List).indexOf(Name), TFileListModel::colType).data().toString();
+    };
+    const QMimeDatabase Database;
+    QCOMPARE(TypeText("notes.txt"), Database.mimeTypeForName("text/plain").comment());
+    QCOMPARE(TypeText("runme"), QString());
+    QCOMPARE(TypeText("data.dat"), QString());
+    // the view asks for the icon of a row it draws
+    Model->index(Captions(List).indexOf("runme"), 0).data(TFileListModel::IconNameRole);
+    QTRY_COMPARE(TypeText("runme"), Database.mimeTypeForName("application/x-shellscript").comment());
+    QCOMPARE(TypeText("data.dat"), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_FileList)

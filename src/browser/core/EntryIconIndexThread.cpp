@@ -1,7 +1,5 @@
 #include "EntryIconIndexThread.h"
 
-#include "folders/core/ShellFileType.h"
-
 namespace {
 
 constexpr qsizetype MaxTypeNameLength = 80;
@@ -23,9 +21,20 @@ void TEntryIconIndexThread::Execute()
     for (const TIconRequest &Item : FItems) {
         if (Terminated())
             return;
-        TShellFileType Type = GetShellFileType(FFolder + Item.Name, FVirtualEntries, Item.IsFolder);
-        Type.TypeName.truncate(MaxTypeNameLength);
-        FResults.Add({Item.Key, std::move(Type.IconName), std::move(Type.GenericIconName), std::move(Type.TypeName)});
+        std::optional<TShellFileType> Type;
+        if (FVirtualEntries)
+            Type = FTypes.OfExtension(Item.Name, Item.IsFolder);
+        else if (Item.LookAtFile)
+            Type = FTypes.OfPath(FFolder + Item.Name, Item.IsFolder);
+        else
+            Type = FTypes.OfName(Item.Name, Item.IsFolder);
+        if (Type) {
+            Type->TypeName.truncate(MaxTypeNameLength); // a no-op for the shared text of a short name
+            FResults.Add(
+                {Item.Key, std::move(Type->IconName), std::move(Type->GenericIconName), std::move(Type->TypeName)});
+        } else {
+            FResults.Add({Item.Key, {}, {}, {}, true});
+        }
         if (FResults.Due())
             HandOverIcons();
     }

@@ -2,6 +2,7 @@
 
 #include "HandOverBatch.h"
 #include "core/WorkerThread.h"
+#include "folders/core/ShellFileType.h"
 
 #include <QString>
 
@@ -14,6 +15,9 @@ struct TIconRequest {
     quint64 Key = 0;
     QString Name; // the item's caption
     bool IsFolder = false;
+    // The file itself may be looked at (its row is shown, or it is a device, FIFO or socket);
+    // otherwise only its name is.
+    bool LookAtFile = false;
 };
 
 struct TIconResult {
@@ -21,13 +25,18 @@ struct TIconResult {
     QString IconName;        // the most specific theme icon name
     QString GenericIconName; // the theme icon to try when IconName is missing
     QString TypeName;        // the desktop's name of the type, at most 80 characters
+    // The name implies no single type, so the content decides once the row is shown; the texts
+    // are empty.
+    bool ContentDecides = false;
 };
 
 // Looks up icons and type names for the items of a loaded list, at "lower" priority, in the
 // order given (the list passes its visible rows first). With VirtualEntries (archive and network
 // locations) a folder gets the folder type and a file the type of its extension, without touching
-// anything on disk; otherwise the path Folder + Name itself is looked at, and its name when
-// nothing is found there.
+// anything on disk. Otherwise an item that may be looked at has the path Folder + Name itself
+// looked at, and its name when nothing is found there; any other item gets the type its name
+// implies, or, when the name implies none or several, a result saying the content decides, so
+// that the files of a large folder are opened only as their rows are shown.
 //
 // OnIcons, set before Start(), runs on the user-interface thread while the worker waits, never
 // after a Detach(): the results in the items' order, in batches of at most 2000 handed over at
@@ -56,4 +65,5 @@ private:
     const std::vector<TIconRequest> FItems;
 
     THandOverBatch<TIconResult> FResults; // worker only; handed over through Synchronize
+    TShellFileTypes FTypes;               // worker only
 };

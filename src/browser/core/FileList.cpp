@@ -55,6 +55,14 @@ TFileList::TFileList(int WindowNumber, QObject *Parent)
     connect(FSelectionTimer, &QTimer::timeout, this, &TFileList::SelectionTimerTimer);
     connect(FSelection, &QItemSelectionModel::selectionChanged, this, &TFileList::SelectionChanged);
     FModel->TransferList = [this] { return CopyFileList(); };
+    // Rows drawn in one paint are looked at in one pass, after the running one.
+    FModel->ContentWanted = [this](quint64) {
+        if (!std::exchange(FContentWanted, true))
+            QTimer::singleShot(0, this, [this] {
+                if (!FIconThread && !Loading())
+                    CreateFillIconThread();
+            });
+    };
 }
 
 TFileList::~TFileList()
@@ -286,30 +294,34 @@ void TFileList::CreateFillIconThread()
     Trace(QStringLiteral("CreateFillIconThread"), lkInformation, 10);
     if (FIconThread)
         return;
-    // Visible rows first, so the icons the user sees arrive first.
+    FContentWanted = false;
+    // Visible rows first, so the icons the user sees arrive first; their files are looked at.
+    // Other items are typed by name alone, and those whose name says nothing wait until a view
+    // draws their row.
     const int Count = FModel->rowCount();
     auto [FirstVisible, LastVisible] = VisibleRows ? VisibleRows() : std::pair<int, int>(0, -1);
     FirstVisible = qBound(0, FirstVisible, Count);
     LastVisible = qBound(FirstVisible - 1, LastVisible, Count - 1);
     std::vector<TIconRequest> Requests;
-    Requests.reserve(size_t(Count));
-    auto Add = [&](int Row) {
+    auto Add = [&](int Row, bool Shown) {
         const TFileListModel::TItem &Item = FModel->Item(Row);
-        if (!Item.HasIcon)
-            Requests.push_back({Item.Key, Item.Data.Name, TFileListModel::IsFolderItem(Item)});
+        if (Item.HasIcon || (Item.ContentDecides && !Item.ContentAsked && !Shown))
+            return;
+        const bool LookAtFile = Shown || Item.ContentDecides || (Item.Data.Attributes & faSysFile);
+        Requests.push_back({Item.Key, Item.Data.Name, TFileListModel::IsFolderItem(Item), LookAtFile});
     };
     for (int Row = FirstVisible; Row <= LastVisible; ++Row)
-        Add(Row);
+        Add(Row, true);
     for (int Row = 0; Row < Count; ++Row)
         if (Row < FirstVisible || Row > LastVisible)
-            Add(Row);
+            Add(Row, false);
+    if (Requests.empty())
+        return;
     auto *Thread = new TEntryIconIndexThread(FCurrentFolder, FVirtualEntries, std::move(Requests), this);
     const quint64 Generation = FGeneration;
     Thread->OnIcons = [this, Generation](std::vector<TIconResult> &&Icons) {
-        if (Generation != FGeneration)
-            return;
-        for (const TIconResult &Icon : Icons)
-            FModel->SetIcon(Icon.Key, Icon.IconName, Icon.GenericIconName, Icon.TypeName);
+        if (Generation == FGeneration)
+            FModel->SetIcons(std::move(Icons));
     };
     Thread->OnTerminate = [this](TWorkerThread *) { FillIconThreadTerminated(); };
     FIconThread = Thread;
@@ -320,6 +332,8 @@ void TFileList::FillIconThreadTerminated()
 {
     Trace(QStringLiteral("FillIconThreadTerminated"), lkInformation, 10);
     FIconThread = nullptr;
+    if (FContentWanted)
+        CreateFillIconThread();
 }
 
 void TFileList::CancelFillIconThread()

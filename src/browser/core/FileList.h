@@ -139,4 +139,5 @@ private:
     QPointer<TWorkerThread> FIconThread;
     QPointer<TWorkerThread> FSortThread;
     bool FLoadDonePending = false; // FolderLoadDone follows the sort that ends a load
+    bool FContentWanted = false;   // shown rows wait for a look at their files
 };

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
 
 namespace {
 
@@ -71,7 +72,13 @@ QVariant TFileListModel::data(const QModelIndex &Index, int Role) const
                                    | (Index.column() == colFile || Index.column() == colType ? Qt::AlignLeft : Qt::AlignRight));
     case KeyRole: return It.Key;
     case AttributesRole: return It.Data.Attributes;
-    case IconNameRole: return It.IconName;
+    case IconNameRole:
+        // Only drawn rows are asked for their icon, so this is where a shown row is noticed.
+        if (It.ContentDecides && !It.ContentAsked && ContentWanted) {
+            It.ContentAsked = true;
+            ContentWanted(It.Key);
+        }
+        return It.IconName;
     case GenericIconNameRole: return It.GenericIconName;
     default: return {};
     }
@@ -187,9 +194,13 @@ TSortInput TFileListModel::SortInput(TFileSortType SortType, const QSet<QString>
     case fsFileDate:
     case fsFileCreated:
     case fsFileAccessed:
-        Input.Dates.reserve(Count);
-        for (const TItem &It : FItems)
-            Input.Dates.push_back(SortType == fsFileDate ? It.Data.Modified : (SortType == fsFileCreated ? It.Created : It.Accessed));
+        // Converted once per item here, not twice per comparison.
+        Input.Numbers.reserve(Count);
+        for (const TItem &It : FItems) {
+            const QDateTime &Date =
+                SortType == fsFileDate ? It.Data.Modified : (SortType == fsFileCreated ? It.Created : It.Accessed);
+            Input.Numbers.push_back(Date.isValid() ? Date.toMSecsSinceEpoch() : NoDate);
+        }
         break;
     }
     return Input;
@@ -213,17 +224,26 @@ void TFileListModel::ApplyOrder(const std::vector<int> &Order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void TFileListModel::SetIcon(quint64 Key, const QString &IconName, const QString &GenericIconName, const QString &TypeName)
+void TFileListModel::SetIcons(std::vector<TIconResult> &&Batch)
 {
-    const int Row = RowOfKey(Key);
-    if (Row < 0)
-        return; // the item went away meanwhile
-    TItem &It = FItems[size_t(Key)];
-    It.IconName = IconName;
-    It.GenericIconName = GenericIconName;
-    It.TypeName = TypeName;
-    It.HasIcon = true;
-    emit dataChanged(index(Row, colFile), index(Row, colType));
+    int First = rowCount(), Last = -1;
+    for (TIconResult &Result : Batch) {
+        const int Row = RowOfKey(Result.Key);
+        if (Row < 0)
+            continue; // the item went away meanwhile
+        TItem &It = FItems[size_t(Result.Key)];
+        It.IconName = std::move(Result.IconName);
+        It.GenericIconName = std::move(Result.GenericIconName);
+        It.TypeName = std::move(Result.TypeName);
+        It.HasIcon = !Result.ContentDecides;
+        It.ContentDecides = Result.ContentDecides;
+        It.ContentAsked = false;
+        First = std::min(First, Row);
+        Last = std::max(Last, Row);
+    }
+    // Waiting items change too: the repaint asks for the shown ones.
+    if (Last >= 0)
+        emit dataChanged(index(First, colFile), index(Last, colType));
 }
 
 void TFileListModel::Retranslate()

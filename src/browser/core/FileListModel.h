@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EntryIconIndexThread.h"
 #include "FileEntryData.h"
 #include "FileListSort.h"
 #include "folders/core/FileListViewFill.h"
@@ -38,6 +39,8 @@ public:
         QString FilesText = QStringLiteral("0"), SubFoldersText = QStringLiteral("0");
         QString TypeName, IconName, GenericIconName;
         bool HasIcon = false;
+        bool ContentDecides = false;       // the name says nothing: the type waits for the row to be shown
+        mutable bool ContentAsked = false; // ContentWanted was called for it
         // Formatted on first display (user-interface thread only).
         mutable std::optional<QString> SizeText, ChangedText, AttributeText, CreatedText, AccessedText;
     };
@@ -66,7 +69,10 @@ public:
     void ApplyOrder(const std::vector<int> &Order);
     // Changes with every insert and clear, so an order worked out for other items is not applied.
     quint64 Version() const { return FVersion; }
-    void SetIcon(quint64 Key, const QString &IconName, const QString &GenericIconName, const QString &TypeName);
+    // One batch of the icon thread's results, with one change over the rows it touches.
+    void SetIcons(std::vector<TIconResult> &&Batch);
+    // Set by the list: a view drew the row of an item whose content decides its type (once per item).
+    std::function<void(quint64 Key)> ContentWanted;
     // The language changed: texts are formatted again, headers re-read.
     void Retranslate();
 
@@ -82,6 +88,6 @@ private:
     std::vector<QCollatorSortKey> FNameKeys; // per item, made as items arrive
     std::vector<int> FOrder;               // row -> item
     std::vector<int> FRowOf;               // item -> row
-    QCollator FCollator;
+    QCollator FCollator = ListCollator();
     quint64 FVersion = 0;
 };

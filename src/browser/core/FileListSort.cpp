@@ -1,7 +1,5 @@
 #include "FileListSort.h"
 
-#include <QCollator>
-
 #include <algorithm>
 #include <numeric>
 
@@ -12,22 +10,20 @@ int CompareDescending(qint64 A, qint64 B)
     return A == B ? 0 : (A > B ? -1 : 1);
 }
 
-// Newest first; a missing date goes after every real one, which keeps the order consistent.
-int CompareDates(const QDateTime &A, const QDateTime &B)
-{
-    if (A.isValid() != B.isValid())
-        return A.isValid() ? -1 : 1;
-    return A == B ? 0 : (A > B ? -1 : 1);
-}
-
 } // namespace
+
+QCollator ListCollator()
+{
+    const QLocale Collation = QLocale().collation();
+    return QCollator(Collation.language() == QLocale::C ? QLocale(QLocale::English) : Collation);
+}
 
 std::vector<int> SortOrder(const TSortInput &Input)
 {
     const size_t Count = Input.IsFolder.size();
     std::vector<QCollatorSortKey> TextKeys;
     if (!Input.Texts.empty()) {
-        QCollator Collator; // one per call: a collator is not shared between threads
+        QCollator Collator = ListCollator(); // one per call: a collator is not shared between threads
         TextKeys.reserve(Count);
         for (const QString &Text : Input.Texts)
             TextKeys.push_back(Collator.sortKey(Text));
@@ -37,10 +33,10 @@ std::vector<int> SortOrder(const TSortInput &Input)
         switch (Input.SortType) {
         case fsSubFolderCount:
         case fsSubFileCount:
-        case fsFileSize: return CompareDescending(Input.Numbers[A], Input.Numbers[B]);
+        case fsFileSize:
         case fsFileDate:
         case fsFileCreated:
-        case fsFileAccessed: return CompareDates(Input.Dates[A], Input.Dates[B]);
+        case fsFileAccessed: return CompareDescending(Input.Numbers[A], Input.Numbers[B]);
         default: return Keys[A].compare(Keys[B]);
         }
     };

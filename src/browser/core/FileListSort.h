@@ -3,11 +3,12 @@
 #include "FileEntryData.h"
 #include "core/WorkerThread.h"
 
+#include <QCollator>
 #include <QCollatorSortKey>
-#include <QDateTime>
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 // What a sort needs of every item, copied from the list so that the order can be worked out on
@@ -17,9 +18,16 @@ struct TSortInput {
     std::vector<char> IsFolder;
     std::vector<QCollatorSortKey> Keys; // fsFileName: the names' collation keys
     std::vector<QString> Texts;         // fsFileTypeName, fsFileAttr: collated where sorted
-    std::vector<qint64> Numbers;        // counts and sizes: larger first
-    std::vector<QDateTime> Dates;       // newest first, missing dates last
+    std::vector<qint64> Numbers;        // counts and sizes, larger first; dates as milliseconds
+                                        // since the epoch, newest first (NoDate for a missing one)
 };
+
+// A missing date in TSortInput::Numbers: it goes after every real one.
+constexpr qint64 NoDate = std::numeric_limits<qint64>::min();
+
+// The collation names and texts sort by: the user's, or English where the user's is the C
+// locale, whose plain code-point order would put "B.txt" before "apple".
+QCollator ListCollator();
 
 // The items in sorted order (item indexes): folders first, then by the sort type's value; ties
 // keep the items' given order. Safe on any thread.
