@@ -2,11 +2,11 @@
 
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
+#include "core/FileNameCodec.h"
 #include "folders/core/Mask.h"
 #include "folders/core/helper_functions.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <cerrno>
 #include <dirent.h>
@@ -102,7 +102,11 @@ void TFileListViewFill_DefaultFolder::Fill()
             OnMessage(Text, 0);
     }
 
-    const int DirFd = open(QFile::encodeName(FFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A relative path would be read against the working folder, which is no location of a list
+    // (a network path before its engine, a start folder given as "Documents").
+    if (!FFolder.startsWith(QLatin1Char('/')))
+        return ReportError(ENOENT);
+    const int DirFd = open(EncodeFileName(FFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (DirFd < 0)
         return ReportError(errno);
     const std::unique_ptr<DIR, int (*)(DIR *)> Dir(fdopendir(DirFd), closedir);
@@ -118,7 +122,7 @@ void TFileListViewFill_DefaultFolder::Fill()
     struct statx St {
     };
     bool Cancel = false;
-    while (!Cancel) {
+    while (!Cancel && !(Terminated && Terminated())) {
         errno = 0;
         const dirent *Found = readdir(Dir.get());
         if (!Found) {
@@ -136,7 +140,7 @@ void TFileListViewFill_DefaultFolder::Fill()
             continue; // deleted since readdir named it
         if (StatError != 0)
             StatusFromDirEntry(*Found, St);
-        Entry.Name = QFile::decodeName(RawName);
+        Entry.Name = DecodeFileName(RawName);
         const int Attributes = AttributesOf(St, Entry.Name);
         const bool IsFolder = Attributes & faDirectory;
         if (IsFolder || (Mask && Mask->Matches(Entry.Name))) {

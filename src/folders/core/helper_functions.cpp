@@ -1,10 +1,10 @@
 #include "helper_functions.h"
 
 #include "base/TranslationStrings.h"
+#include "core/FileNameCodec.h"
 #include "core/LocaleText.h"
 #include "platform/ProgramFolders.h"
 
-#include <QFile>
 #include <QLocale>
 
 #include <cerrno>
@@ -17,7 +17,7 @@ namespace {
 // A dangling link is still a name in its folder, so it is found as the link itself.
 bool StatPath(const QString &Path, struct statx &St)
 {
-    const QByteArray Name = QFile::encodeName(Path);
+    const QByteArray Name = EncodeFileName(Path);
     if (Name.isEmpty())
         return false;
     const unsigned Mask = STATX_TYPE | STATX_MODE | STATX_SIZE;
