@@ -90,6 +90,7 @@ private slots:
     void entryDetails();
     void timesKeepTheirValues_data();
     void timesKeepTheirValues();
+    void invalidMaskIsReportedNotThrown_data();
     void invalidMaskIsReportedNotThrown();
     void unlistableFolders_data();
     void unlistableFolders();
@@ -223,18 +224,31 @@ void tst_FileListViewFill_DefaultFolder::timesKeepTheirValues()
     QVERIFY(Entry.Created == Modified || qAbs(Entry.Created.secsTo(QDateTime::currentDateTime())) < 60);
 }
 
+void tst_FileListViewFill_DefaultFolder::invalidMaskIsReportedNotThrown_data()
+{
+    QTest::addColumn<QString>("Mask");
+    QTest::addColumn<QStringList>("Names");
+    const QStringList Folders{"Sub", "sublink", "tools.exe"};
+    QTest::newRow("files an earlier mask matches stay")
+        << "*.exe;[a-" << Folders + QStringList{"B.EXE", "a.exe", "dangling.exe"};
+    QTest::newRow("bad mask first: folders only") << "[a-;*.exe" << Folders;
+}
+
 void tst_FileListViewFill_DefaultFolder::invalidMaskIsReportedNotThrown()
 {
+    QFETCH(QString, Mask);
     TLog::Instance()->SetVerboseLevel(0);
     TFillResult Result;
     try {
-        Result = RunFill(FFolder, false, "*.exe;[a-");
+        Result = RunFill(FFolder, false, Mask);
     } catch (...) {
         QFAIL("the mask error escaped from Fill()");
     }
-    QCOMPARE(Result.SortedNames(), (QStringList{"Sub", "sublink", "tools.exe"}));
+    QFETCH(QStringList, Names);
+    Names.sort();
+    QCOMPARE(Result.SortedNames(), Names);
     QCOMPARE(Result.Messages, QStringList{Tr(TStr::Trans_Search_Error_EmptyFileMask)});
-    QVERIFY(LogText().contains(Tr(TStr::Trans_Search_Error_EmptyFileMask) + ": *.exe;[a-"));
+    QVERIFY(LogText().contains(Tr(TStr::Trans_Search_Error_EmptyFileMask) + ": " + Mask));
 }
 
 void tst_FileListViewFill_DefaultFolder::unlistableFolders_data()

@@ -12,9 +12,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -90,17 +90,23 @@ void TFileListViewFill_DefaultFolder::Fill()
 {
     FolderNames.clear();
     EntryCount = 0;
-    // Compiled once for the whole folder; a mask that does not compile matches no file, so the
-    // folders stay reachable while the user corrects it.
-    std::optional<TMaskList> Mask;
-    try {
-        Mask.emplace(FDisplayMask);
-    } catch (const EMaskException &) {
-        const QString Text = Tr(TStr::Trans_Search_Error_EmptyFileMask);
-        Log(Text + QStringLiteral(": ") + FDisplayMask, lkError, 1000);
-        if (OnMessage)
-            OnMessage(Text, 0);
-    }
+    // Compiled once for the whole folder. A file whose test reaches a mask that does not compile
+    // is left out, so the folders stay reachable while the user corrects it; said once.
+    const TMaskList Mask(FDisplayMask);
+    bool MaskErrorReported = false;
+    const auto Shown = [&](const QString &Name) {
+        try {
+            return Mask.Matches(Name);
+        } catch (const EMaskException &) {
+            if (!std::exchange(MaskErrorReported, true)) {
+                const QString Text = Tr(TStr::Trans_Search_Error_EmptyFileMask);
+                Log(Text + QStringLiteral(": ") + FDisplayMask, lkError, 1000);
+                if (OnMessage)
+                    OnMessage(Text, 0);
+            }
+            return false;
+        }
+    };
 
     // A relative path would be read against the working folder, which is no location of a list
     // (a network path before its engine, a start folder given as "Documents").
@@ -143,7 +149,7 @@ void TFileListViewFill_DefaultFolder::Fill()
         Entry.Name = DecodeFileName(RawName);
         const int Attributes = AttributesOf(St, Entry.Name);
         const bool IsFolder = Attributes & faDirectory;
-        if (IsFolder || (Mask && Mask->Matches(Entry.Name))) {
+        if (IsFolder || Shown(Entry.Name)) {
             if (IsFolder)
                 FolderNames.insert(Entry.Name);
             ++EntryCount;

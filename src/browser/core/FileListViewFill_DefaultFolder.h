@@ -11,8 +11,9 @@
 //
 // Names carry their bytes losslessly (DecodeFileName). Failures reach OnMessage, never the
 // caller: a folder that cannot be read, or is no absolute path (refused as missing), gives
-// "<system text> (error code: <errno>)" with the errno as Code and reports nothing; an invalid
-// DisplayMask is reported (and logged) once, and then only the folders are listed.
+// "<system text> (error code: <errno>)" with the errno as Code and reports nothing; a file whose
+// test reaches a mask of DisplayMask that does not compile is left out, and that is reported (and
+// logged) once.
 class TFileListViewFill_DefaultFolder : public TFileListViewFill
 {
 public:
