@@ -77,6 +77,22 @@ int GetPathAttributes(const QString &Path)
     return AttributesOf(St, LastComponent(Path));
 }
 
+bool CreateFolderPath(const QString &Path)
+{
+    const QByteArray Raw = EncodeFileName(Path);
+    if (!Raw.startsWith('/'))
+        return false;
+    // Level by level from the top; a level that exists already is fine, the end check tells
+    // whether it was a folder.
+    for (qsizetype Slash = Raw.indexOf('/', 1); Slash > 0; Slash = Raw.indexOf('/', Slash + 1))
+        if (mkdir(Raw.left(Slash).constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+    if (mkdir(Raw.constData(), 0777) != 0 && errno != EEXIST)
+        return false;
+    const int Attributes = GetPathAttributes(Path);
+    return Attributes >= 0 && (Attributes & faDirectory);
+}
+
 int AttributesOf(const struct statx &St, QStringView Name)
 {
     const mode_t Mode = St.stx_mode;
