@@ -33,7 +33,8 @@ QString HomeSubFolder(const char *EnvName, const QString &Fallback)
 
 QString IncludeBackslash(const QString &Path)
 {
-    return Path.endsWith(QLatin1Char('/')) ? Path : Path + QLatin1Char('/');
+    // An empty path stays empty: as "/" it would turn a missing folder into the root.
+    return Path.isEmpty() || Path.endsWith(QLatin1Char('/')) ? Path : Path + QLatin1Char('/');
 }
 
 QString ExcludeBackslash(const QString &Path)
