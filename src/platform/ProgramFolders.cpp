@@ -1,5 +1,7 @@
 #include "ProgramFolders.h"
 
+#include "core/FileNameCodec.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -52,7 +54,7 @@ TProgramFolders ResolveProgramFolders(const QString &ProgramFolder, const QStrin
 
     const QString PortableConfig = IncludeBackslash(ProgramFolder) + QStringLiteral("Config");
     if (QFileInfo(PortableConfig).isDir()
-        && access(QFile::encodeName(PortableConfig).constData(), W_OK) == 0)
+        && access(EncodeFileName(PortableConfig).constData(), W_OK) == 0)
         return BesideApplication(ProgramFolder);
 
     TProgramFolders F;
