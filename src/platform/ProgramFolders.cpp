@@ -1,5 +1,7 @@
 #include "ProgramFolders.h"
 
+#include "core/FileNameCodec.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -33,7 +35,8 @@ QString HomeSubFolder(const char *EnvName, const QString &Fallback)
 
 QString IncludeBackslash(const QString &Path)
 {
-    return Path.endsWith(QLatin1Char('/')) ? Path : Path + QLatin1Char('/');
+    // An empty path stays empty: as "/" it would turn a missing folder into the root.
+    return Path.isEmpty() || Path.endsWith(QLatin1Char('/')) ? Path : Path + QLatin1Char('/');
 }
 
 QString ExcludeBackslash(const QString &Path)
@@ -51,7 +54,7 @@ TProgramFolders ResolveProgramFolders(const QString &ProgramFolder, const QStrin
 
     const QString PortableConfig = IncludeBackslash(ProgramFolder) + QStringLiteral("Config");
     if (QFileInfo(PortableConfig).isDir()
-        && access(QFile::encodeName(PortableConfig).constData(), W_OK) == 0)
+        && access(EncodeFileName(PortableConfig).constData(), W_OK) == 0)
         return BesideApplication(ProgramFolder);
 
     TProgramFolders F;

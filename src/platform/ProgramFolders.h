@@ -22,7 +22,7 @@ TProgramFolders ResolveProgramFolders(const QString &ProgramFolder, const QStrin
 void SetProgramFolders(const TProgramFolders &Folders);
 const TProgramFolders &ProgramFolders();
 
-// "/a/b" -> "/a/b/"; "/a/b/" stays.
+// "/a/b" -> "/a/b/"; "/a/b/" and "" stay.
 QString IncludeBackslash(const QString &Path);
 // "/a/b/" -> "/a/b"; "/" stays "/".
 QString ExcludeBackslash(const QString &Path);

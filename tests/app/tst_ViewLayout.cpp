@@ -2,6 +2,7 @@
 #include "app/core/StartupOptions.h"
 #include "app/core/ViewLayout.h"
 
+#include <QDir>
 #include <QtTest>
 
 #include <cmath>
@@ -28,10 +29,17 @@ void tst_ViewLayout::commandLine_data()
     QTest::addColumn<QString>("StartFolder");
     QTest::addColumn<bool>("Debug");
     QTest::addColumn<bool>("Developer");
+    const QString Here = QDir::currentPath() + "/";
     QTest::newRow("none") << QStringList{} << "" << false << false;
-    QTest::newRow("blank in name, unquoted") << QStringList{"/tmp/My", "Folder"} << "/tmp/My Folder" << false << false;
-    QTest::newRow("switches anywhere") << QStringList{"-|DEBUGMODE|", "/a", "-|NOINFO|", "b", "-|DEVELOPER|"} << "/a b" << true << true;
-    QTest::newRow("switches are exact") << QStringList{"-|debugmode|"} << "-|debugmode|" << false << false;
+    QTest::newRow("blank in name, unquoted") << QStringList{"/tmp/My", "Folder"} << "/tmp/My Folder/" << false << false;
+    QTest::newRow("switches anywhere") << QStringList{"-|DEBUGMODE|", "/a", "-|NOINFO|", "b", "-|DEVELOPER|"} << "/a b/" << true << true;
+    QTest::newRow("switches are exact") << QStringList{"-|debugmode|"} << Here + "-|debugmode|/" << false << false;
+    // The start folder is absolute and clean, so that going up works and no relative path
+    // reaches the file system.
+    QTest::newRow("relative") << QStringList{"Documents"} << Here + "Documents/" << false << false;
+    QTest::newRow("relative with dots") << QStringList{"./a/../b/"} << Here + "b/" << false << false;
+    QTest::newRow("absolute with dots") << QStringList{"/tmp//a/./../b"} << "/tmp/b/" << false << false;
+    QTest::newRow("network path kept") << QStringList{"smb://srv/share/"} << "smb://srv/share/" << false << false;
 }
 
 void tst_ViewLayout::commandLine()

@@ -2,15 +2,21 @@
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
 #include "browser/core/FileListSort.h"
+#include "core/FileNameCodec.h"
+#include "core/TransferList.h"
 #include "folders/core/helper_functions.h"
 
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QMimeDatabase>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -79,10 +85,14 @@ private slots:
     void sizeTexts_data();
     void sizeTexts();
     void parentFolderSelectsFolderLeft();
+    void cancelledLoadForgetsNameToSelect();
     void openEntersFoldersAndArchives();
     void transferList();
+    void namesThatAreNotUtf8();
     void compareWith();
     void selectionCommands();
+    void selectWithMaskProposal_data();
+    void selectWithMaskProposal();
     void newLoadDropsStaleItems();
     void displayMaskAndHidden();
     void createFileAndFolder();
@@ -93,6 +103,9 @@ private slots:
 private:
     QTemporaryDir FDir;
     QString FSorted; // b/, A/, c.txt (10 bytes, oldest), B.txt (3000 bytes, newest)
+    // b/, A/, B.txt (100 bytes, oldest), c.txt (10 bytes, newest), d.txt (3000 bytes, read-only):
+    // no order but the name order is the name order
+    QString FSortKeys;
 };
 
 void tst_FileList::initTestCase()
@@ -106,32 +119,51 @@ void tst_FileList::initTestCase()
     MakeFile(FSorted + "B.txt", 3000);
     const utimbuf Old{1000000000, 1000000000};
     utime(QFile::encodeName(FSorted + "c.txt").constData(), &Old);
+
+    FSortKeys = FDir.filePath("keys/");
+    QVERIFY(QDir().mkpath(FSortKeys + "b") && QDir().mkpath(FSortKeys + "A"));
+    const struct {
+        const char *Name;
+        qint64 Size;
+        time_t Modified;
+    } Files[] = {{"B.txt", 100, 1000000000}, {"c.txt", 10, 1500000000}, {"d.txt", 3000, 1200000000}};
+    for (const auto &File : Files) {
+        MakeFile(FSortKeys + File.Name, File.Size);
+        const utimbuf Times{File.Modified, File.Modified};
+        QCOMPARE(utime((FSortKeys + File.Name).toUtf8().constData(), &Times), 0);
+    }
+    QVERIFY(QFile::setPermissions(FSortKeys + "d.txt", QFile::ReadOwner));
 }
 
 void tst_FileList::sortOrders_data()
 {
+    // Groups in their order; the items inside a group tie, so their order is left open.
     QTest::addColumn<int>("SortType");
-    QTest::addColumn<QStringList>("Order");
-    QTest::newRow("name: folders first, then the locale's order") << int(fsFileName) << QStringList{"A", "b", "B.txt", "c.txt"};
-    QTest::newRow("size: largest first") << int(fsFileSize) << QStringList{"A", "b", "B.txt", "c.txt"};
-    QTest::newRow("date: newest first") << int(fsFileDate) << QStringList{"A", "b", "B.txt", "c.txt"};
-    QTest::newRow("attribute: equal texts keep their order") << int(fsFileAttr) << QStringList{"A", "b", "B.txt", "c.txt"};
+    QTest::addColumn<QList<QStringList>>("Groups");
+    using G = QList<QStringList>;
+    QTest::newRow("name: folders first, then the locale's order")
+        << int(fsFileName) << G{{"A"}, {"b"}, {"B.txt"}, {"c.txt"}, {"d.txt"}};
+    QTest::newRow("size: largest first") << int(fsFileSize) << G{{"A", "b"}, {"d.txt"}, {"B.txt"}, {"c.txt"}};
+    QTest::newRow("date: newest first") << int(fsFileDate) << G{{"A", "b"}, {"c.txt"}, {"d.txt"}, {"B.txt"}};
+    QTest::newRow("attribute: letters before blanks") << int(fsFileAttr) << G{{"A", "b"}, {"d.txt"}, {"B.txt", "c.txt"}};
 }
 
 void tst_FileList::sortOrders()
 {
     QFETCH(int, SortType);
+    QFETCH(QList<QStringList>, Groups);
     TFileList List(1);
     List.SetSortType(fsFileName);
-    Load(List, FSorted);
+    Load(List, FSortKeys);
     List.SetSortType(TFileSortType(SortType));
-    QFETCH(QStringList, Order);
     const QStringList Actual = Captions(List);
-    // folders first; the two folders may tie on anything but their names
-    QCOMPARE(QSet<QString>(Actual.begin(), Actual.begin() + 2), QSet<QString>({"A", "b"}));
-    if (SortType == fsFileName)
-        QCOMPARE(Actual, Order);
-    QCOMPARE(Actual.mid(2), Order.mid(2));
+    qsizetype First = 0;
+    for (const QStringList &Group : Groups) {
+        const QStringList Got = Actual.mid(First, Group.size());
+        QCOMPARE(QSet<QString>(Got.begin(), Got.end()), QSet<QString>(Group.begin(), Group.end()));
+        First += Group.size();
+    }
+    QCOMPARE(First, Actual.size());
 }
 
 void tst_FileList::sortOrderOfTimes_data()
@@ -221,6 +253,21 @@ void tst_FileList::parentFolderSelectsFolderLeft()
     QVERIFY(!List.Loading());
 }
 
+// Going up selects the folder left; when that load is cancelled by another change of folder,
+// the name must not select an unrelated entry of the next folder.
+void tst_FileList::cancelledLoadForgetsNameToSelect()
+{
+    QTemporaryDir Other;
+    MakeFile(Other.filePath("b"));
+    MakeFile(Other.filePath("other"));
+    TFileList List(2);
+    Load(List, FSorted + "b/");
+    List.ChangeToParentFolder();
+    Load(List, Other.path());
+    QCOMPARE(Captions(List).size(), 2);
+    QCOMPARE(SelectedCaptions(List), QStringList());
+}
+
 void tst_FileList::openEntersFoldersAndArchives()
 {
     TFileList List(1);
@@ -252,11 +299,55 @@ void tst_FileList::transferList()
     Load(List, FSorted);
     SelectByName(List, {"c.txt", "A"});
     QCOMPARE(List.CopyFileList(), QStringList({FSorted + "A", FSorted + "c.txt"}));
-    // a drag carries the same lines
+    // a drag carries the same paths, for other programs as file URLs
     std::unique_ptr<QMimeData> Drag(List.Model()->mimeData({}));
     QVERIFY(Drag);
-    QCOMPARE(QString::fromUtf8(Drag->data(TFileListModel::TransferListMimeType)), FSorted + "A\n" + FSorted + "c.txt");
-    QCOMPARE(Drag->urls().size(), 2);
+    QCOMPARE(Drag->formats(), QStringList{"text/uri-list"});
+    QCOMPARE(TransferListFromMimeData(*Drag), List.CopyFileList());
+    QCOMPARE(Drag->urls(), QList<QUrl>({QUrl::fromLocalFile(FSorted + "A"), QUrl::fromLocalFile(FSorted + "c.txt")}));
+}
+
+// Two names that differ only in bytes that are not UTF-8 are two entries; each shows U+FFFD, and
+// opening or transferring one reaches exactly its own file.
+void tst_FileList::namesThatAreNotUtf8()
+{
+    QTemporaryDir Dir;
+    const QByteArray Folder = QFile::encodeName(Dir.path()) + '/';
+    QHash<QByteArray, ino_t> Inodes;
+    for (const QByteArray &Name : {QByteArray("bad-\xff.txt"), QByteArray("bad-\xfe.txt")}) {
+        const int Fd = open((Folder + Name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        QVERIFY(Fd >= 0);
+        struct stat St {
+        };
+        QCOMPARE(fstat(Fd, &St), 0);
+        close(Fd);
+        Inodes.insert(Name, St.st_ino);
+    }
+    // Qt cannot name the files, so the temporary folder could not remove them.
+    const auto Remove = qScopeGuard([&] {
+        for (const QByteArray &Name : Inodes.keys())
+            unlink((Folder + Name).constData());
+    });
+    TFileList List(1);
+    Load(List, Dir.path());
+    QCOMPARE(List.Model()->rowCount(), 2);
+    for (int Row = 0; Row < 2; ++Row) {
+        const QByteArray Raw = List.Model()->Item(Row).Data.RawName();
+        QVERIFY(Inodes.contains(Raw));
+        const QString Shown = List.Model()->index(Row, TFileListModel::colFile).data().toString();
+        QCOMPARE(Shown, QString("bad-") + QChar(0xFFFD) + ".txt");
+        List.Selection()->select(List.Model()->index(Row, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const QStringList Paths = List.CopyFileList();
+        QCOMPARE(Paths.size(), 1);
+        struct stat St {
+        };
+        QCOMPARE(stat(EncodeFileName(Paths.front()).constData(), &St), 0);
+        QCOMPARE(St.st_ino, Inodes.value(Raw));
+        // through a drag too
+        std::unique_ptr<QMimeData> Drag(List.Model()->mimeData({}));
+        QCOMPARE(TransferListFromMimeData(*Drag), Paths);
+    }
 }
 
 void tst_FileList::compareWith()
@@ -297,6 +388,29 @@ void tst_FileList::selectionCommands()
     QVERIFY(Info.wait(1000));
     QCOMPARE(Info.last().at(1).toLongLong(), 3);
     QCOMPARE(Info.last().at(3).toLongLong(), 3010);
+}
+
+void tst_FileList::selectWithMaskProposal_data()
+{
+    QTest::addColumn<QString>("Focused");
+    QTest::addColumn<QString>("Proposal");
+    QTest::newRow("nothing focused") << "" << "*.exe";
+    QTest::newRow("a folder") << "A" << "*.exe";
+    QTest::newRow("a file") << "c.txt" << "*.txt";
+    QTest::newRow("a file without extension") << "Makefile" << "*";
+}
+
+void tst_FileList::selectWithMaskProposal()
+{
+    QFETCH(QString, Focused);
+    QTemporaryDir Dir;
+    QVERIFY(QDir().mkpath(Dir.filePath("A")));
+    MakeFile(Dir.filePath("c.txt"));
+    MakeFile(Dir.filePath("Makefile"));
+    TFileList List(1);
+    Load(List, Dir.path());
+    SelectByName(List, {Focused});
+    QTEST(List.SelectWithMaskProposal(), "Proposal");
 }
 
 void tst_FileList::newLoadDropsStaleItems()

@@ -1,6 +1,7 @@
 #include "../folders/LogText.h"
 #include "base/TranslationStrings.h"
 #include "browser/core/FileListViewFill_DefaultFolder.h"
+#include "core/FileNameCodec.h"
 #include "folders/core/helper_functions.h"
 
 #include <QDir>
@@ -89,12 +90,16 @@ private slots:
     void entryDetails();
     void timesKeepTheirValues_data();
     void timesKeepTheirValues();
+    void invalidMaskIsReportedNotThrown_data();
     void invalidMaskIsReportedNotThrown();
     void unlistableFolders_data();
     void unlistableFolders();
     void foldersWithoutPermission_data();
     void foldersWithoutPermission();
-    void nameThatIsNotUtf8();
+    void relativeFolderIsRefused_data();
+    void relativeFolderIsRefused();
+    void namesThatAreNotUtf8();
+    void terminationIsAskedForEveryEntryRead();
     void cancelStopsAtOnce();
 
 private:
@@ -219,18 +224,31 @@ void tst_FileListViewFill_DefaultFolder::timesKeepTheirValues()
     QVERIFY(Entry.Created == Modified || qAbs(Entry.Created.secsTo(QDateTime::currentDateTime())) < 60);
 }
 
+void tst_FileListViewFill_DefaultFolder::invalidMaskIsReportedNotThrown_data()
+{
+    QTest::addColumn<QString>("Mask");
+    QTest::addColumn<QStringList>("Names");
+    const QStringList Folders{"Sub", "sublink", "tools.exe"};
+    QTest::newRow("files an earlier mask matches stay")
+        << "*.exe;[a-" << Folders + QStringList{"B.EXE", "a.exe", "dangling.exe"};
+    QTest::newRow("bad mask first: folders only") << "[a-;*.exe" << Folders;
+}
+
 void tst_FileListViewFill_DefaultFolder::invalidMaskIsReportedNotThrown()
 {
+    QFETCH(QString, Mask);
     TLog::Instance()->SetVerboseLevel(0);
     TFillResult Result;
     try {
-        Result = RunFill(FFolder, false, "*.exe;[a-");
+        Result = RunFill(FFolder, false, Mask);
     } catch (...) {
         QFAIL("the mask error escaped from Fill()");
     }
-    QCOMPARE(Result.SortedNames(), (QStringList{"Sub", "sublink", "tools.exe"}));
+    QFETCH(QStringList, Names);
+    Names.sort();
+    QCOMPARE(Result.SortedNames(), Names);
     QCOMPARE(Result.Messages, QStringList{Tr(TStr::Trans_Search_Error_EmptyFileMask)});
-    QVERIFY(LogText().contains(Tr(TStr::Trans_Search_Error_EmptyFileMask) + ": *.exe;[a-"));
+    QVERIFY(LogText().contains(Tr(TStr::Trans_Search_Error_EmptyFileMask) + ": " + Mask));
 }
 
 void tst_FileListViewFill_DefaultFolder::unlistableFolders_data()
@@ -301,21 +319,69 @@ void tst_FileListViewFill_DefaultFolder::foldersWithoutPermission()
     QCOMPARE(Result.FolderNames, QSet<QString>(Names.contains("Sub") ? QSet<QString>{"Sub"} : QSet<QString>()));
 }
 
-void tst_FileListViewFill_DefaultFolder::nameThatIsNotUtf8()
+void tst_FileListViewFill_DefaultFolder::relativeFolderIsRefused_data()
+{
+    QTest::addColumn<QString>("Folder");
+    QTest::newRow("a folder of the working folder") << "rel/";
+    QTest::newRow("a network share before its engine") << "smb://server/share/";
+    QTest::newRow("empty") << "";
+}
+
+// Nothing but an absolute path may reach open(): a relative one would list whatever the
+// working folder happens to hold.
+void tst_FileListViewFill_DefaultFolder::relativeFolderIsRefused()
+{
+    QFETCH(QString, Folder);
+    QTemporaryDir Work;
+    QVERIFY(QDir().mkpath(Work.filePath("rel")) && QDir().mkpath(Work.filePath("smb:/server/share")));
+    QVERIFY(WriteFile(Work.filePath("rel/found"), "x") && WriteFile(Work.filePath("smb:/server/share/found"), "x"));
+    const QString Before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(Work.path()));
+    const auto Back = qScopeGuard([&] { QDir::setCurrent(Before); });
+    const TFillResult Result = RunFill(Folder);
+    QVERIFY(Result.Entries.empty());
+    QCOMPARE(Result.Messages,
+             QStringList{QStringLiteral("%1 (error code: %2)").arg(qt_error_string(ENOENT)).arg(ENOENT)});
+    QCOMPARE(Result.Codes, QList<int>{ENOENT});
+}
+
+// Two names that differ only in bytes that are not UTF-8 stay two entries, and each entry's
+// path reaches exactly its own file.
+void tst_FileListViewFill_DefaultFolder::namesThatAreNotUtf8()
 {
     const QString Folder = FDir.filePath("bytes") + QLatin1Char('/');
     QVERIFY(QDir().mkpath(Folder));
-    const QByteArray RawName = QFile::encodeName(Folder) + "bad-\xff\xfe.txt";
-    const int Fd = open(RawName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    QVERIFY(Fd >= 0);
-    // Qt cannot name the file, so the temporary folder could not remove it.
-    const auto Remove = qScopeGuard([&] { unlink(RawName.constData()); });
-    QCOMPARE(write(Fd, "abc", 3), ssize_t(3));
-    close(Fd);
+    QHash<QByteArray, ino_t> Inodes;
+    for (const QByteArray &Name : {QByteArray("bad-\xff.txt"), QByteArray("bad-\xfe.txt")}) {
+        const QByteArray Path = EncodeFileName(Folder) + Name;
+        const int Fd = open(Path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(Fd >= 0);
+        struct stat St {
+        };
+        QCOMPARE(fstat(Fd, &St), 0);
+        Inodes.insert(Name, St.st_ino);
+        QCOMPARE(write(Fd, Name.constData(), size_t(Name.size())), ssize_t(Name.size()));
+        close(Fd);
+    }
+    // Qt cannot name the files, so the temporary folder could not remove them.
+    const auto Remove = qScopeGuard([&] {
+        for (const QByteArray &Name : Inodes.keys())
+            unlink((EncodeFileName(Folder) + Name).constData());
+    });
     const TFillResult Result = RunFill(Folder, true, "*.txt");
-    QCOMPARE(Result.Entries.size(), size_t(1));
-    QCOMPARE(Result.Entries.front().Name, QFile::decodeName("bad-\xff\xfe.txt"));
-    QCOMPARE(Result.Entries.front().Size, qint64(3));
+    QCOMPARE(Result.Entries.size(), size_t(2));
+    QSet<QByteArray> Seen;
+    for (const TFillEntry &Entry : Result.Entries) {
+        const QByteArray Raw = EncodeFileName(Entry.Name);
+        Seen.insert(Raw);
+        struct stat St {
+        };
+        QCOMPARE(stat(EncodeFileName(Folder + Entry.Name).constData(), &St), 0);
+        QCOMPARE(St.st_ino, Inodes.value(Raw));
+        QCOMPARE(Entry.Size, qint64(Raw.size()));
+        QCOMPARE(GetFileSize64(Folder + Entry.Name), qint64(Raw.size()));
+    }
+    QCOMPARE(Seen, QSet<QByteArray>({"bad-\xff.txt", "bad-\xfe.txt"}));
 }
 
 void tst_FileListViewFill_DefaultFolder::cancelStopsAtOnce()
@@ -326,6 +392,26 @@ void tst_FileListViewFill_DefaultFolder::cancelStopsAtOnce()
     Engine.Fill();
     QCOMPARE(Reported, 2);
     QCOMPARE(Engine.EntryCount, qint64(2));
+}
+
+// A mask that hides nearly everything must not keep a cancelled load reading a huge folder.
+void tst_FileListViewFill_DefaultFolder::terminationIsAskedForEveryEntryRead()
+{
+    const QString Folder = FDir.filePath("many") + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(Folder));
+    const QByteArray Raw = EncodeFileName(Folder);
+    for (int I = 0; I < 50000; ++I) {
+        const int Fd = open((Raw + QByteArray::number(I) + ".txt").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(Fd >= 0);
+        close(Fd);
+    }
+    constexpr int CancelAfter = 1000; // entries read when the user cancels
+    TFileListViewFill_DefaultFolder Engine(Folder, true, QString(), "*.none");
+    int Asked = 0;
+    Engine.Terminated = [&] { return ++Asked > CancelAfter; };
+    Engine.OnAddEntry = [](const TFillEntry &, bool &) { QFAIL("the mask lets nothing through"); };
+    Engine.Fill();
+    QCOMPARE(Asked, CancelAfter + 1);
 }
 
 QTEST_GUILESS_MAIN(tst_FileListViewFill_DefaultFolder)

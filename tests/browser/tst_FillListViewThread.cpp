@@ -30,9 +30,9 @@ struct TLoad {
     QPointer<TFillListViewThread> Thread;
 
     // Made suspended with the handlers of a list; the caller starts it.
-    TFillListViewThread *Create(const QString &Folder)
+    TFillListViewThread *Create(const QString &Folder, const QString &Mask = QStringLiteral("*.*"))
     {
-        auto *Worker = new TFillListViewThread(Folder, QString(), QStringLiteral("*.*"), true);
+        auto *Worker = new TFillListViewThread(Folder, QString(), Mask, true);
         Thread = Worker;
         Worker->OnAddEntries = [this](std::vector<TFillEntry> &&Batch) {
             BatchSizes.push_back(Batch.size());
@@ -61,6 +61,7 @@ private slots:
     void initTestCase();
     void entriesArriveInBatchesInOrder();
     void detachedThreadDeliversNothingMore_data();
+    void terminatedFillStopsReading();
     void detachedThreadDeliversNothingMore();
     void locationWithoutEngine_data();
     void locationWithoutEngine();
@@ -150,6 +151,20 @@ void tst_FillListViewThread::detachedThreadDeliversNothingMore()
     QCOMPARE(AfterDetach, 0);
     QVERIFY(!Load.Terminated);
 }
+// Cancelled at the first progress, before the engine read anything: with a mask that hides every
+// file it must still not read on to the folders.
+void tst_FillListViewThread::terminatedFillStopsReading()
+{
+    TLoad Load;
+    TFillListViewThread *Thread = Load.Create(FBig, QStringLiteral("*.none"));
+    Thread->OnProgress = [Thread](qint64) { Thread->Terminate(); };
+    Thread->Start();
+    QTRY_VERIFY_WITH_TIMEOUT(Load.Thread.isNull(), 60000);
+    QVERIFY(Load.Terminated);
+    QVERIFY(Load.Names.empty());
+    QVERIFY(Load.FolderNames.isEmpty());
+}
+
 
 void tst_FillListViewThread::locationWithoutEngine_data()
 {

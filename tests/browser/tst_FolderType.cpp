@@ -54,11 +54,11 @@ void tst_FolderType::getFolderType_data()
     QTest::newRow("archive through a link") << D + "link.zip/x/" << ftZIP << D + "link.zip" << "x/";
     QTest::newRow("7-Zip in a folder") << D + "dir/b.7z/" << ft7zip << D + "dir/b.7z" << "";
     QTest::newRow("RAR, upper-case extension") << D + "c.RAR/in/" << ftRAR << D + "c.RAR" << "in/";
-    QTest::newRow("plain file") << D + "t.txt/" << ftFolder << "" << "";
-    QTest::newRow("path below a plain file") << D + "t.txt/sub/" << ftFolder << "" << "";
+    QTest::newRow("plain file") << D + "t.txt/" << ftFolder << D + "t.txt" << "";
+    QTest::newRow("path below a plain file") << D + "t.txt/sub/" << ftFolder << D + "t.txt" << "sub/";
     QTest::newRow("path below a missing folder") << D + "missing/deeper/" << ftFolder << "" << "";
     QTest::newRow("relative missing path") << "missing/deeper/" << ftFolder << "" << "";
-    QTest::newRow("FIFO with an archive name") << D + "fifo.zip/" << ftFolder << "" << "";
+    QTest::newRow("FIFO with an archive name") << D + "fifo.zip/x/" << ftFolder << D + "fifo.zip" << "x/";
     QTest::newRow("network root") << "smb://" << ftNetwork << "" << "";
     QTest::newRow("network root, upper case") << "SMB://" << ftNetwork << "" << "";
     QTest::newRow("server") << "smb://srv/" << ftNetwork << "" << "";

@@ -1,9 +1,15 @@
 #include "LogText.h"
+#include "core/FileNameCodec.h"
 #include "folders/core/ExecuteThread.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +37,7 @@ private slots:
     void errorTexts_data();
     void errorTexts();
     void argumentsNeverPassThroughAShell();
+    void namesThatAreNotUtf8();
 
 private:
     QTemporaryDir FDir;
@@ -141,6 +148,33 @@ void tst_ExecuteThread::argumentsNeverPassThroughAShell()
     QCOMPARE(QString::fromUtf8(Out.readAll()).split('\n', Qt::SkipEmptyParts),
         QStringList({"say \"hi\" there", ";touch", "pwned", "$(touch", "pwned2)", "`touch", "pwned3`"}));
     QVERIFY(QDir(Folder).entryList({"pwned*"}).isEmpty());
+}
+
+// A program whose folder and name are not UTF-8 starts from exactly that file and folder, and
+// gets its arguments' bytes.
+void tst_ExecuteThread::namesThatAreNotUtf8()
+{
+    const QByteArray Folder = QFile::encodeName(FDir.path()) + "/run-\xff";
+    const QByteArray Script = Folder + "/args-\xfe.sh";
+    const QByteArray Out = Folder + "/out.txt";
+    QCOMPARE(mkdir(Folder.constData(), 0700), 0);
+    const auto Remove = qScopeGuard([&] {
+        unlink(Out.constData());
+        unlink(Script.constData());
+        rmdir(Folder.constData());
+    });
+    const QByteArray Text = "#!/bin/sh\n{ pwd; printf '%s\\n' \"$0\" \"$1\"; } > out.tmp && mv out.tmp out.txt\n";
+    const int Fd = open(Script.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+    QVERIFY(Fd >= 0);
+    QCOMPARE(write(Fd, Text.constData(), size_t(Text.size())), ssize_t(Text.size()));
+    close(Fd);
+    QCOMPARE(ShellOpen(DecodeFileName(Script), QuoteArgument(DecodeFileName("x-\xfd")), DecodeFileName(Folder)),
+        int(seSuccess));
+    QTRY_VERIFY(access(Out.constData(), F_OK) == 0);
+    QFile Result;
+    const int OutFd = open(Out.constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(OutFd >= 0 && Result.open(OutFd, QIODevice::ReadOnly, QFile::AutoCloseHandle));
+    QCOMPARE(Result.readAll(), Folder + "\n" + Script + "\nx-\xfd\n");
 }
 
 QTEST_GUILESS_MAIN(tst_ExecuteThread)

@@ -56,6 +56,7 @@ void tst_Mask::matches_data()
     QTest::newRow("? takes a character outside the BMP") << QString::fromUtf8("\xF0\x9F\x98\x80x") << "?x" << true;
     QTest::newRow("30 stars are allowed") << "aaa" << QString("*").repeated(30) + "a" << true;
     QTest::newRow("a run of stars counts once") << "a" << QString("*").repeated(40) << true;
+    QTest::newRow("first match ends before a bad mask") << "a.txt" << "*.txt;[a-" << true;
 }
 
 void tst_Mask::matches()
@@ -85,6 +86,8 @@ void tst_Mask::invalidMaskRaises_data()
     QTest::newRow("31 stars") << "*a" + QString("*a").repeated(30) << "*a" + QString("*a").repeated(30) << 61;
     QTest::newRow("bad part of a list") << "*.txt; [a-"
                                         << "[a-" << 4;
+    QTest::newRow("bad part before a match") << "[a-;*"
+                                             << "[a-" << 4;
 }
 
 void tst_Mask::invalidMaskRaises()

@@ -1,6 +1,8 @@
+#include "core/FileNameCodec.h"
 #include "folders/core/helper_functions.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +23,8 @@ private slots:
     void kbTextThatIsNoNumber();
     void fileQueries_data();
     void fileQueries();
+    void createFolderPath_data();
+    void createFolderPath();
     void posNoCase_data();
     void posNoCase();
     void fileDateTimeText_data();
@@ -146,6 +150,39 @@ void tst_helper_functions::fileQueries()
     QCOMPARE(GetFileSize64(Path), Size);
     QCOMPARE(GetPathAttributes(Path), Attributes);
     QCOMPARE(PathExists(Path), Size >= 0);
+}
+
+void tst_helper_functions::createFolderPath_data()
+{
+    QTest::addColumn<QByteArray>("Below"); // under the temporary folder; empty for a relative path
+    QTest::addColumn<QByteArray>("Path");
+    QTest::addColumn<bool>("Created");
+    QTest::newRow("missing levels") << QByteArray("/") << QByteArray("new/a/b/") << true;
+    QTest::newRow("exists already") << QByteArray("/") << QByteArray("made") << true;
+    QTest::newRow("names that are not UTF-8") << QByteArray("/") << QByteArray("x-\xff/y-\xfe") << true;
+    QTest::newRow("a file in the way") << QByteArray("/") << QByteArray("file/sub") << false;
+    QTest::newRow("relative path refused") << QByteArray() << QByteArray("ov-relative-folder") << false;
+}
+
+void tst_helper_functions::createFolderPath()
+{
+    QFETCH(QByteArray, Below);
+    QFETCH(QByteArray, Path);
+    QTemporaryDir Dir;
+    QVERIFY(QFile(Dir.filePath("file")).open(QIODevice::WriteOnly));
+    QVERIFY(QDir().mkdir(Dir.filePath("made")));
+    const QByteArray Full = (Below.isEmpty() ? QByteArray() : QFile::encodeName(Dir.path()) + Below) + Path;
+    const auto Remove = qScopeGuard([&] {
+        if (Path.startsWith("x-")) {
+            rmdir((QFile::encodeName(Dir.path()) + "/x-\xff/y-\xfe").constData());
+            rmdir((QFile::encodeName(Dir.path()) + "/x-\xff").constData());
+        }
+    });
+    QTEST(CreateFolderPath(DecodeFileName(Full)), "Created");
+    struct stat St {
+    };
+    QFETCH(bool, Created);
+    QCOMPARE(stat(Full.constData(), &St) == 0 && S_ISDIR(St.st_mode), Created);
 }
 
 void tst_helper_functions::posNoCase_data()

@@ -24,6 +24,7 @@ void tst_ProgramFolders::backslashHelpers_data()
     QTest::addColumn<QString>("Included");
     QTest::addColumn<QString>("Excluded");
     QTest::newRow("root") << "/" << "/" << "/";
+    QTest::newRow("empty stays empty") << "" << "" << "";
     QTest::newRow("plain") << "/a/b" << "/a/b/" << "/a/b";
     QTest::newRow("trailing") << "/a/b/" << "/a/b/" << "/a/b";
 }

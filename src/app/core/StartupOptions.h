@@ -7,7 +7,7 @@
 struct TStartupOptions {
     bool DebugMode = false;     // "-|DEBUGMODE|"
     bool DeveloperMode = false; // "-|DEVELOPER|"
-    QString StartFolder;        // every other word, joined with blanks
+    QString StartFolder;        // every other word, joined with blanks; made absolute and clean, with "/" at the end
 };
 
 // Arguments without the program name. "-|NOINFO|" is accepted and ignored.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileNameCodec.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -23,6 +25,8 @@ enum TFileSortType : std::uint8_t {
 
 // The record behind each list item.
 struct TFileEntryData {
+    // The name as read from the file system, its bytes carried losslessly (FileNameCodec): a path
+    // built from it reaches exactly this entry. Windows show DisplayFileName(Name).
     QString Name;
     qint64 Size = 0;        // bytes; 0 for a folder until its size is summed
     quint32 Attributes = 0; // fa* bits
@@ -30,4 +34,6 @@ struct TFileEntryData {
     QVariant ZipEntry;      // the entry of a stored file in a ZIP location; null otherwise
     QVariant SevenZipEntry; // likewise for 7-Zip
     QString RarEntryPath;   // the path inside a RAR archive; empty otherwise
+
+    QByteArray RawName() const { return EncodeFileName(Name); }
 };

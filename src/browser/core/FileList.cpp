@@ -5,18 +5,19 @@
 #include "FillListViewThread.h"
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
+#include "core/FileNameCodec.h"
 #include "folders/core/ExecuteThread.h"
 #include "folders/core/Mask.h"
 #include "folders/core/ShellLink.h"
 #include "folders/core/helper_functions.h"
 #include "platform/ProgramFolders.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <utility>
 
 #include <archive.h>
@@ -33,11 +34,11 @@ bool IsNetworkRoot(const QString &Path)
 bool WriteEmptyZip(const QString &Path)
 {
     archive *Archive = archive_write_new();
-    const QByteArray Name = QFile::encodeName(Path);
+    const QByteArray Name = EncodeFileName(Path);
     bool Ok = archive_write_set_format_zip(Archive) == ARCHIVE_OK && archive_write_open_filename(Archive, Name.constData()) == ARCHIVE_OK;
     Ok = archive_write_close(Archive) == ARCHIVE_OK && Ok;
     archive_write_free(Archive);
-    return Ok && QFileInfo::exists(Path);
+    return Ok && PathExists(Path);
 }
 
 } // namespace
@@ -81,7 +82,15 @@ void TFileList::Trace(const QString &Operation, int Kind, int Importance) const
 
 void TFileList::SetCurrentFolder(const QString &Path)
 {
+    ChangeFolder(Path, QString());
+}
+
+void TFileList::ChangeFolder(const QString &Path, const QString &SelectName)
+{
     Trace(QStringLiteral("SetCurrentFolder"));
+    // Only the load this call starts may select that name; a load cancelled before its end never
+    // clears it.
+    FSelectName = SelectName;
     if (Path.trimmed().isEmpty())
         return;
     const QString Folder = IncludeBackslash(Path);
@@ -210,8 +219,7 @@ void TFileList::ChangeToParentFolder()
         return;
     const QString Here = ExcludeBackslash(FCurrentFolder);
     const qsizetype Slash = Here.lastIndexOf(QLatin1Char('/'));
-    FSelectName = Here.mid(Slash + 1);
-    SetCurrentFolder(Here.left(Slash + 1));
+    ChangeFolder(Here.left(Slash + 1), Here.mid(Slash + 1));
 }
 
 void TFileList::CreateFillListThread(const QString &Path)
@@ -471,15 +479,17 @@ bool TFileList::CreateFile(const QString &Path)
                                                      {QStringLiteral("%FILENAME%")}, {Path});
         if (!AskYesNo || !AskYesNo(Question))
             return false;
-        if (!QFile::remove(Path))
+        if (unlink(EncodeFileName(Path).constData()) != 0)
             return false;
     }
     bool Created = false;
     if (QFileInfo(Path).suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0) {
         Created = WriteEmptyZip(Path);
     } else {
-        QFile File(Path);
-        Created = File.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        const int Fd = open(EncodeFileName(Path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        Created = Fd >= 0;
+        if (Created)
+            close(Fd);
     }
     if (Created)
         Log(QStringLiteral("MainForm:FileListView:File created ") + QFileInfo(Path).fileName(), lkSystem, 10);
@@ -488,7 +498,7 @@ bool TFileList::CreateFile(const QString &Path)
 
 bool TFileList::CreateFolder(const QString &Path)
 {
-    if (Path.isEmpty() || FFolderType != ftFolder || !QDir().mkpath(Path))
+    if (Path.isEmpty() || FFolderType != ftFolder || !CreateFolderPath(Path))
         return false;
     Log(QStringLiteral("MainForm:FileListView:Folder created: ") + QFileInfo(ExcludeBackslash(Path)).fileName(), lkSystem, 10);
     return true;
@@ -556,8 +566,8 @@ void TFileList::InvertSelection()
 
 void TFileList::SelectWithMask(const QString &MaskList)
 {
+    const TMaskList Masks(MaskList);
     try {
-        const TMaskList Masks(MaskList);
         SelectRows([&](int Row) { return Masks.Matches(FModel->Item(Row).Data.Name); });
     } catch (const EMaskException &) {
         Log(Tr(TStr::Trans_Search_Error_EmptyFileMask) + QStringLiteral(": ") + MaskList, lkError, 1000);
@@ -569,7 +579,9 @@ QString TFileList::SelectWithMaskProposal() const
     const int Row = FocusedRow();
     if (Row < 0 || TFileListModel::IsFolderItem(FModel->Item(Row)))
         return QStringLiteral("*.exe");
-    return QStringLiteral("*.") + QFileInfo(FModel->Item(Row).Data.Name).suffix();
+    // "*." would match nothing: a name without an extension proposes every file.
+    const QString Extension = QFileInfo(FModel->Item(Row).Data.Name).suffix();
+    return Extension.isEmpty() ? QStringLiteral("*") : QStringLiteral("*.") + Extension;
 }
 
 void TFileList::ApplyTranslation()

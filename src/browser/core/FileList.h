@@ -103,6 +103,8 @@ signals:
 
 private:
     void Trace(const QString &Operation, int Kind = 0, int Importance = 5) const;
+    // SetCurrentFolder, selecting SelectName once the new folder is loaded.
+    void ChangeFolder(const QString &Path, const QString &SelectName);
     void FillListThreadTerminated(TFillListViewThread *Thread);
     void FillIconThreadTerminated();
     void SortDone();

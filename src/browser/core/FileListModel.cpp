@@ -1,11 +1,12 @@
 #include "FileListModel.h"
 
 #include "base/TranslationStrings.h"
+#include "core/FileNameCodec.h"
+#include "core/TransferList.h"
 #include "folders/core/helper_functions.h"
 
 #include <QFileInfo>
 #include <QMimeData>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -45,7 +46,7 @@ int TFileListModel::columnCount(const QModelIndex &Parent) const
 QString TFileListModel::CellText(const TItem &Item, int Column) const
 {
     switch (Column) {
-    case colFile: return Item.Data.Name;
+    case colFile: return DisplayFileName(Item.Data.Name);
     case colFiles: return Item.FilesText;
     case colSubFolders: return Item.SubFoldersText;
     case colSize: return Cached(Item.SizeText, [&] { return FormatSize(0, false, Item.Data.Size); });
@@ -104,21 +105,16 @@ Qt::ItemFlags TFileListModel::flags(const QModelIndex &Index) const
 
 QStringList TFileListModel::mimeTypes() const
 {
-    return {QString::fromLatin1(TransferListMimeType), QStringLiteral("text/uri-list")};
+    return {QString::fromLatin1(UriListMimeType)};
 }
 
 QMimeData *TFileListModel::mimeData(const QModelIndexList &) const
 {
-    const QStringList Lines = TransferList ? TransferList() : QStringList();
-    if (Lines.isEmpty())
+    const QStringList Paths = TransferList ? TransferList() : QStringList();
+    if (Paths.isEmpty())
         return nullptr;
     auto *Data = new QMimeData;
-    Data->setData(QString::fromLatin1(TransferListMimeType), Lines.join(QLatin1Char('\n')).toUtf8());
-    QList<QUrl> Urls;
-    for (const QString &Line : Lines)
-        if (Line.startsWith(QLatin1Char('/')))
-            Urls << QUrl::fromLocalFile(Line);
-    Data->setUrls(Urls);
+    SetTransferList(*Data, Paths);
     return Data;
 }
 

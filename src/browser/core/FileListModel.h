@@ -53,10 +53,9 @@ public:
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
     Qt::ItemFlags flags(const QModelIndex &Index) const override;
     QStringList mimeTypes() const override;
-    // A drag carries the list's transfer list: file URLs for other programs and the lines
-    // themselves for the program's own lists.
+    // A drag carries the list's transfer list as "text/uri-list" (TransferList.h), which the
+    // program's own lists read back losslessly.
     QMimeData *mimeData(const QModelIndexList &Indexes) const override;
-    static constexpr char TransferListMimeType[] = "application/x-orvanel-transfer-list";
     // Set by the list: the transfer list of its selection.
     std::function<QStringList()> TransferList;
 

@@ -2,19 +2,19 @@
 
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
+#include "core/FileNameCodec.h"
 #include "folders/core/Mask.h"
 #include "folders/core/helper_functions.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -90,19 +90,29 @@ void TFileListViewFill_DefaultFolder::Fill()
 {
     FolderNames.clear();
     EntryCount = 0;
-    // Compiled once for the whole folder; a mask that does not compile matches no file, so the
-    // folders stay reachable while the user corrects it.
-    std::optional<TMaskList> Mask;
-    try {
-        Mask.emplace(FDisplayMask);
-    } catch (const EMaskException &) {
-        const QString Text = Tr(TStr::Trans_Search_Error_EmptyFileMask);
-        Log(Text + QStringLiteral(": ") + FDisplayMask, lkError, 1000);
-        if (OnMessage)
-            OnMessage(Text, 0);
-    }
+    // Compiled once for the whole folder. A file whose test reaches a mask that does not compile
+    // is left out, so the folders stay reachable while the user corrects it; said once.
+    const TMaskList Mask(FDisplayMask);
+    bool MaskErrorReported = false;
+    const auto Shown = [&](const QString &Name) {
+        try {
+            return Mask.Matches(Name);
+        } catch (const EMaskException &) {
+            if (!std::exchange(MaskErrorReported, true)) {
+                const QString Text = Tr(TStr::Trans_Search_Error_EmptyFileMask);
+                Log(Text + QStringLiteral(": ") + FDisplayMask, lkError, 1000);
+                if (OnMessage)
+                    OnMessage(Text, 0);
+            }
+            return false;
+        }
+    };
 
-    const int DirFd = open(QFile::encodeName(FFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A relative path would be read against the working folder, which is no location of a list
+    // (a network path before its engine, a start folder given as "Documents").
+    if (!FFolder.startsWith(QLatin1Char('/')))
+        return ReportError(ENOENT);
+    const int DirFd = open(EncodeFileName(FFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (DirFd < 0)
         return ReportError(errno);
     const std::unique_ptr<DIR, int (*)(DIR *)> Dir(fdopendir(DirFd), closedir);
@@ -118,7 +128,7 @@ void TFileListViewFill_DefaultFolder::Fill()
     struct statx St {
     };
     bool Cancel = false;
-    while (!Cancel) {
+    while (!Cancel && !(Terminated && Terminated())) {
         errno = 0;
         const dirent *Found = readdir(Dir.get());
         if (!Found) {
@@ -136,10 +146,10 @@ void TFileListViewFill_DefaultFolder::Fill()
             continue; // deleted since readdir named it
         if (StatError != 0)
             StatusFromDirEntry(*Found, St);
-        Entry.Name = QFile::decodeName(RawName);
+        Entry.Name = DecodeFileName(RawName);
         const int Attributes = AttributesOf(St, Entry.Name);
         const bool IsFolder = Attributes & faDirectory;
-        if (IsFolder || (Mask && Mask->Matches(Entry.Name))) {
+        if (IsFolder || Shown(Entry.Name)) {
             if (IsFolder)
                 FolderNames.insert(Entry.Name);
             ++EntryCount;

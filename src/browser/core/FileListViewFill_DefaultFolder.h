@@ -9,9 +9,11 @@
 // link to a folder counts as one) unfiltered and into FolderNames; a file only when its name
 // matches DisplayMask as a mask list. A dangling link is reported as the link itself.
 //
-// Failures reach OnMessage, never the caller: a folder that cannot be read gives
-// "<system text> (error code: <errno>)" with the errno as Code and reports nothing; an invalid
-// DisplayMask is reported (and logged) once, and then only the folders are listed.
+// Names carry their bytes losslessly (DecodeFileName). Failures reach OnMessage, never the
+// caller: a folder that cannot be read, or is no absolute path (refused as missing), gives
+// "<system text> (error code: <errno>)" with the errno as Code and reports nothing; a file whose
+// test reaches a mask of DisplayMask that does not compile is left out, and that is reported (and
+// logged) once.
 class TFileListViewFill_DefaultFolder : public TFileListViewFill
 {
 public:

@@ -58,6 +58,7 @@ void TFillListViewThread::RunEngine(TFileListViewFill &Engine)
     Engine.OnAddEntry = [this](const TFillEntry &Entry, bool &Cancel) { AddEntry(Entry, Cancel); };
     Engine.OnProgress = [this](TFileListViewFill &Source) { HandOverProgress(Source.EntryCount); };
     Engine.OnMessage = [this](const QString &Text, int Code) { HandOverMessage(Text, Code); };
+    Engine.Terminated = [this] { return Terminated(); };
     Engine.Fill();
 }
 

@@ -27,9 +27,9 @@
 // - OnMessage(Text, Code) with an engine's status or error text for the folder information bar;
 //   a location type without an engine gives one message and no entries.
 // The completion handler (OnTerminate) follows the last hand-over and may read FolderType(),
-// VirtualEntries() and FolderNames(). A detached thread stops its engine at the next entry, adds
-// nothing and hands nothing back. An error inside the engine ends the fill; the entries handed
-// over so far stay, and the end still runs.
+// VirtualEntries() and FolderNames(). A terminated thread stops its engine at the next entry read
+// (shown or not); a detached one adds nothing and hands nothing back. An error inside the engine
+// ends the fill; the entries handed over so far stay, and the end still runs.
 class TFillListViewThread : public TWorkerThread
 {
     Q_OBJECT

@@ -2,23 +2,24 @@
 
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
+#include "core/FileNameCodec.h"
+#include "core/TransferList.h"
 #include "helper_functions.h"
 #include "platform/ProgramFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // GLib names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -49,17 +50,6 @@ int CodeFromErrno(int Error)
     default:
         return -Error;
     }
-}
-
-// QProcess reports a failed start only as "<call>: <system text>"; the text names the errno.
-int CodeFromStartError(const QString &Message)
-{
-    if (Message.startsWith(QLatin1String("chdir:")))
-        return sePathNotFound;
-    for (int Error = 1; Error < 134; ++Error)
-        if (Message.endsWith(QLatin1String(": ") + qt_error_string(Error)))
-            return CodeFromErrno(Error);
-    return -EIO;
 }
 
 int CodeFromGError(const GError *Error, int Default)
@@ -111,7 +101,7 @@ QString ResolveFile(const QString &File, const QString &Folder)
 // file systems that mark every file executable still open in their application.
 bool IsProgram(const QString &Path)
 {
-    const QByteArray Name = QFile::encodeName(Path);
+    const QByteArray Name = EncodeFileName(Path);
     struct stat St {
     };
     if (stat(Name.constData(), &St) != 0 || !S_ISREG(St.st_mode) || !(St.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)))
@@ -126,13 +116,56 @@ bool IsProgram(const QString &Path)
     return (Read >= 4 && std::memcmp(Head, ElfMagic, 4) == 0) || (Read >= 2 && Head[0] == '#' && Head[1] == '!');
 }
 
+// Each of the program, its arguments and its folder goes to the system as its own bytes, which
+// QProcess would encode lossily. Started detached (forked twice, so that init reaps it); the
+// child reports a failed chdir or exec through a pipe that a successful exec closes.
 int StartProgram(const QString &Path, const QString &Parameters, const QString &Folder)
 {
-    QProcess Process;
-    Process.setProgram(Path);
-    Process.setArguments(QProcess::splitCommand(Parameters));
-    Process.setWorkingDirectory(Folder);
-    return Process.startDetached() ? seSuccess : CodeFromStartError(Process.errorString());
+    std::vector<QByteArray> Bytes{EncodeFileName(Path)};
+    for (const QString &Argument : QProcess::splitCommand(Parameters))
+        Bytes.push_back(EncodeFileName(Argument));
+    std::vector<char *> Arguments;
+    for (QByteArray &Argument : Bytes)
+        Arguments.push_back(Argument.data());
+    Arguments.push_back(nullptr);
+    const QByteArray WorkingFolder = EncodeFileName(Folder);
+    int Pipe[2];
+    if (pipe2(Pipe, O_CLOEXEC) != 0)
+        return CodeFromErrno(errno);
+    // Only async-signal-safe calls between fork and exec.
+    const pid_t Child = fork();
+    if (Child == 0) {
+        if (fork() != 0)
+            _exit(0);
+        struct {
+            int Chdir, Error;
+        } Failure{1, 0};
+        if (WorkingFolder.isEmpty() || chdir(WorkingFolder.constData()) == 0) {
+            Failure.Chdir = 0;
+            execve(Arguments[0], Arguments.data(), environ);
+        }
+        Failure.Error = errno;
+        [[maybe_unused]] const ssize_t Written = write(Pipe[1], &Failure, sizeof Failure);
+        _exit(127);
+    }
+    close(Pipe[1]);
+    if (Child < 0) {
+        close(Pipe[0]);
+        return CodeFromErrno(errno);
+    }
+    while (waitpid(Child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    struct {
+        int Chdir, Error;
+    } Failure{0, 0};
+    ssize_t Read;
+    do
+        Read = read(Pipe[0], &Failure, sizeof Failure);
+    while (Read < 0 && errno == EINTR);
+    close(Pipe[0]);
+    if (Read != ssize_t(sizeof Failure))
+        return seSuccess;
+    return Failure.Chdir ? sePathNotFound : CodeFromErrno(Failure.Error);
 }
 
 int OpenUri(const QString &Uri)
@@ -145,7 +178,7 @@ int OpenUri(const QString &Uri)
 
 int OpenDocument(const QString &Path)
 {
-    g_autoptr(GFile) File = g_file_new_for_path(QFile::encodeName(Path).constData());
+    g_autoptr(GFile) File = g_file_new_for_path(EncodeFileName(Path).constData());
     g_autoptr(GError) Error = nullptr;
     g_autoptr(GAppInfo) Application = g_file_query_default_handler(File, nullptr, &Error);
     if (!Application)
@@ -167,18 +200,18 @@ bool IsUri(const QString &File)
 int ShellOpen(const QString &File, const QString &Parameters, const QString &Folder)
 {
     if (IsUri(File)) {
-        const QUrl Url(File);
-        if (!Url.isLocalFile())
+        const QString Local = PathOfFileUrl(EncodeFileName(File));
+        if (Local.isEmpty())
             return OpenUri(File);
-        return ShellOpen(Url.toLocalFile(), Parameters, Folder);
+        return ShellOpen(Local, Parameters, Folder);
     }
-    if (!Folder.isEmpty() && !QFileInfo(Folder).isDir())
+    if (!Folder.isEmpty() && !(GetPathAttributes(Folder) & faDirectory))
         return sePathNotFound;
     const QString Path = ResolveFile(File, Folder);
     if (!PathExists(Path))
         return seFileNotFound;
     if (IsProgram(Path)) {
-        if (access(QFile::encodeName(Path).constData(), X_OK) != 0)
+        if (access(EncodeFileName(Path).constData(), X_OK) != 0)
             return CodeFromErrno(errno);
         return StartProgram(Path, Parameters, Folder);
     }

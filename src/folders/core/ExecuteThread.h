@@ -29,6 +29,7 @@ int StartShellExecute(const QString &File, const QString &Parameters, const QStr
 // an ELF header or "#!") is started detached, with Parameters split into arguments by
 // QProcess::splitCommand and never through a shell. A name without "/" is looked for in Folder,
 // then on PATH. Folder, when given, must exist and is the working folder of a started program.
+// Paths and arguments reach the system as their own bytes (EncodeFileName).
 int ShellOpen(const QString &File, const QString &Parameters, const QString &Folder);
 
 // The log text of a failed start: the code's language string, two blanks and "File name: "

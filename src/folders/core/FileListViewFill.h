@@ -19,8 +19,9 @@ struct TFillEntry {
 };
 
 // The shape of every folder engine. Fill() runs synchronously on the calling thread and reports
-// each entry through OnAddEntry until it is done or the receiver sets Cancel; OnProgress comes at
-// most every 300 ms, OnMessage with a status or error text. Engines never touch a list.
+// each entry through OnAddEntry until it is done, the receiver sets Cancel or Terminated returns
+// true; OnProgress comes at most every 300 ms, OnMessage with a status or error text. Engines
+// never touch a list.
 class TFileListViewFill
 {
 public:
@@ -29,6 +30,9 @@ public:
 
     std::function<void(const TFillEntry &Entry, bool &Cancel)> OnAddEntry;
     std::function<void(const QString &Text, int Code)> OnMessage;
+    // Asked before every entry read, also one the mask filters out, so that a cancelled load of a
+    // huge folder that shows few entries still ends at once.
+    std::function<bool()> Terminated;
     std::function<void(TFileListViewFill &Engine)> OnProgress;
 
     qint64 EntryCount = 0;    // entries reported so far; read by the OnProgress receiver

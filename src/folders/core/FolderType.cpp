@@ -1,8 +1,7 @@
 #include "FolderType.h"
 
+#include "core/FileNameCodec.h"
 #include "platform/ProgramFolders.h"
-
-#include <QFile>
 
 #include <sys/stat.h>
 
@@ -16,7 +15,7 @@ TEntryKind KindOf(const QString &Path)
 {
     struct stat St {
     };
-    if (stat(QFile::encodeName(Path).constData(), &St) != 0)
+    if (stat(EncodeFileName(Path).constData(), &St) != 0)
         return ekMissing;
     if (S_ISDIR(St.st_mode))
         return ekFolder;
@@ -67,10 +66,10 @@ TFolderLocation GetFolderType(const QString &Path)
             Existing.chop(1);
         Kind = KindOf(Existing);
     }
+    if (Kind == ekFolder)
+        return {};
     // Only a regular file is opened as an archive: a FIFO or a device named "x.zip" would block
     // or stream for ever, so it lists as an empty folder like any other non-archive file.
     const TFolderType Type = Kind == ekRegularFile ? ArchiveTypeOfName(Existing) : ftFolder;
-    if (Type == ftFolder)
-        return {};
     return {Type, Existing, Path.mid(Existing.size() + 1)};
 }

@@ -127,8 +127,14 @@ TMaskList::TMaskList(const QString &MaskList)
     }
     for (const QString &Part : MaskList.split(QLatin1Char(';'))) {
         const QString Mask = Part.trimmed();
-        if (!Mask.isEmpty())
+        if (Mask.isEmpty())
+            continue;
+        try {
             FMasks.emplace_back(Mask);
+        } catch (const EMaskException &Error) {
+            FError = Error; // no name gets past it, so the parts after it never count
+            return;
+        }
     }
 }
 
@@ -139,6 +145,8 @@ bool TMaskList::Matches(const QString &Name) const
     for (const TMask &Mask : FMasks)
         if (Mask.Matches(Name))
             return true;
+    if (FError)
+        throw *FError;
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -53,16 +54,19 @@ private:
 
 // A ";"-separated mask list, compiled once: blank parts are skipped, each part is trimmed. The
 // list "*.*" alone matches every name, also names without a dot; an empty list matches nothing.
+// The masks are tried in order and the first match counts, so a mask that does not compile is
+// an error only for a name that no mask before it matches.
 class TMaskList
 {
 public:
-    // Throws EMaskException.
     explicit TMaskList(const QString &MaskList);
+    // Throws EMaskException when the name reaches a mask that does not compile.
     bool Matches(const QString &Name) const;
 
 private:
     bool FMatchesAll = false;
-    std::vector<TMask> FMasks;
+    std::vector<TMask> FMasks;            // the parts before the first that does not compile
+    std::optional<EMaskException> FError; // that part's error
 };
 
 // TMaskList(MaskList).Matches(Name). Throws EMaskException.

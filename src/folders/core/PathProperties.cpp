@@ -1,11 +1,11 @@
 #include "PathProperties.h"
 
 #include "ShellFileType.h"
+#include "core/FileNameCodec.h"
 #include "helper_functions.h"
 #include "platform/DriveList.h"
 #include "platform/ProgramFolders.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -66,7 +66,7 @@ TPathProperties ReadPathProperties(const QString &Path)
     const QFileInfo Info(Trimmed);
     struct stat St {
     };
-    if (stat(QFile::encodeName(Trimmed).constData(), &St) != 0)
+    if (stat(EncodeFileName(Trimmed).constData(), &St) != 0)
         return Properties;
     Properties.Exists = true;
     Properties.Name = Trimmed == QLatin1String("/") ? Trimmed : Info.fileName();

@@ -1,9 +1,13 @@
 #include "ShellLink.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "core/FileNameCodec.h"
+#include "core/TransferList.h"
+
+#include <QDir>
 #include <QStandardPaths>
-#include <QUrl>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #pragma push_macro("signals")
 #undef signals
@@ -20,8 +24,22 @@ QString DesktopEntryValue(GKeyFile *Entry, const char *Key)
 
 QString LinkUrlTarget(const QString &Url)
 {
-    const QUrl Parsed(Url);
-    return Parsed.isLocalFile() ? Parsed.toLocalFile() : Url;
+    const QString Path = PathOfFileUrl(EncodeFileName(Url));
+    return Path.isEmpty() ? Url : Path;
+}
+
+// The target as an absolute, clean path: a relative one counts from the link's folder.
+QString SymbolicLinkTarget(const QString &LinkFile, const QByteArray &Link, const struct stat &St)
+{
+    QByteArray Target(qMax<qsizetype>(St.st_size, 255) + 1, Qt::Uninitialized);
+    const ssize_t Size = readlink(Link.constData(), Target.data(), size_t(Target.size()));
+    if (Size < 0 || Size >= Target.size())
+        return QString();
+    Target.truncate(Size);
+    QString Path = DecodeFileName(Target);
+    if (!Path.startsWith(QLatin1Char('/')))
+        Path = LinkFile.left(LinkFile.lastIndexOf(QLatin1Char('/')) + 1) + Path;
+    return QDir::cleanPath(Path);
 }
 
 QString ExecProgram(const QString &Exec)
@@ -40,7 +58,7 @@ QString ExecProgram(const QString &Exec)
 QString DesktopFileTarget(const QString &FileName)
 {
     g_autoptr(GKeyFile) Entry = g_key_file_new();
-    if (!g_key_file_load_from_file(Entry, QFile::encodeName(FileName).constData(), G_KEY_FILE_NONE, nullptr))
+    if (!g_key_file_load_from_file(Entry, EncodeFileName(FileName).constData(), G_KEY_FILE_NONE, nullptr))
         return QString();
     const QString Type = DesktopEntryValue(Entry, G_KEY_FILE_DESKTOP_KEY_TYPE);
     if (Type == QLatin1String(G_KEY_FILE_DESKTOP_TYPE_LINK))
@@ -54,10 +72,14 @@ QString DesktopFileTarget(const QString &FileName)
 
 QString ResolveShellLink(const QString &LinkFile)
 {
-    const QFileInfo Info(LinkFile);
-    if (Info.isSymLink())
-        return Info.symLinkTarget();
-    if (Info.isFile() && LinkFile.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
+    const QByteArray Link = EncodeFileName(LinkFile);
+    struct stat St {
+    };
+    if (lstat(Link.constData(), &St) != 0)
+        return QString();
+    if (S_ISLNK(St.st_mode))
+        return SymbolicLinkTarget(LinkFile, Link, St);
+    if (S_ISREG(St.st_mode) && LinkFile.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
         return DesktopFileTarget(LinkFile);
     return QString();
 }

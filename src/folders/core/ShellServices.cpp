@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
+#include "core/FileNameCodec.h"
 #include "platform/ProgramFolders.h"
 
 #include <QCoreApplication>
@@ -80,7 +81,7 @@ bool UpdateFolderDefault(bool MakeOurs)
     g_autoptr(GKeyFile) List = g_key_file_new();
     const GKeyFileFlags Flags = GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS);
     if (QFileInfo::exists(FileName)
-        && !g_key_file_load_from_file(List, QFile::encodeName(FileName).constData(), Flags, nullptr))
+        && !g_key_file_load_from_file(List, EncodeFileName(FileName).constData(), Flags, nullptr))
         return false;
     QStringList Current;
     g_auto(GStrv) Values = g_key_file_get_string_list(List, DefaultGroup, FolderMimeType, nullptr, nullptr);

@@ -1,10 +1,10 @@
 #include "helper_functions.h"
 
 #include "base/TranslationStrings.h"
+#include "core/FileNameCodec.h"
 #include "core/LocaleText.h"
 #include "platform/ProgramFolders.h"
 
-#include <QFile>
 #include <QLocale>
 
 #include <cerrno>
@@ -17,7 +17,7 @@ namespace {
 // A dangling link is still a name in its folder, so it is found as the link itself.
 bool StatPath(const QString &Path, struct statx &St)
 {
-    const QByteArray Name = QFile::encodeName(Path);
+    const QByteArray Name = EncodeFileName(Path);
     if (Name.isEmpty())
         return false;
     const unsigned Mask = STATX_TYPE | STATX_MODE | STATX_SIZE;
@@ -75,6 +75,22 @@ int GetPathAttributes(const QString &Path)
     if (!StatPath(Path, St))
         return -1;
     return AttributesOf(St, LastComponent(Path));
+}
+
+bool CreateFolderPath(const QString &Path)
+{
+    const QByteArray Raw = EncodeFileName(Path);
+    if (!Raw.startsWith('/'))
+        return false;
+    // Level by level from the top; a level that exists already is fine, the end check tells
+    // whether it was a folder.
+    for (qsizetype Slash = Raw.indexOf('/', 1); Slash > 0; Slash = Raw.indexOf('/', Slash + 1))
+        if (mkdir(Raw.left(Slash).constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+    if (mkdir(Raw.constData(), 0777) != 0 && errno != EEXIST)
+        return false;
+    const int Attributes = GetPathAttributes(Path);
+    return Attributes >= 0 && (Attributes & faDirectory);
 }
 
 int AttributesOf(const struct statx &St, QStringView Name)

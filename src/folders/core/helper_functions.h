@@ -20,8 +20,9 @@ enum TFileAttribute : int {
     faCompressed = 0x800,
 };
 
-// Paths and files. Each follows a symbolic link; a dangling link is found as the link itself.
-// All may be called from any thread.
+// Paths and files, reaching the file system with the paths' own bytes (EncodeFileName). Each
+// follows a symbolic link; a dangling link is found as the link itself. All may be called from
+// any thread.
 
 // The size in bytes of a regular file; 0 for a folder or any other kind of entry; -1 when
 // nothing is found.
@@ -30,6 +31,9 @@ qint64 GetFileSize64(const QString &Path);
 bool PathExists(const QString &Path);
 // The fa* bits of the path; -1 when nothing is found.
 int GetPathAttributes(const QString &Path);
+// Creates the absolute folder Path and every missing folder above it; true when it is a folder
+// afterwards. A relative path is refused.
+bool CreateFolderPath(const QString &Path);
 // The fa* bits of an entry named Name (its last path component) whose status St holds
 // STATX_MODE; the one mapping that every folder listing shares.
 int AttributesOf(const struct statx &St, QStringView Name);

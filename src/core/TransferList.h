@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+class QMimeData;
+
+// A transfer list is the paths a copy, a move or a drag acts on. Inside the program it is a
+// list of lossless paths (FileNameCodec); on the clipboard and in drags it is "text/uri-list",
+// one "file://" URL per line with every byte of the path that is not plain percent-encoded, so
+// that a name with a line break or bytes that are not UTF-8 survives. Any thread.
+
+inline constexpr char UriListMimeType[] = "text/uri-list";
+
+// "file://" + the path's bytes, percent-encoded.
+QByteArray FileUrlOfPath(const QString &Path);
+// The path of a local "file:" URL ("file:///p" or "file://localhost/p"), its percent-encoded
+// bytes decoded losslessly; empty for any other URL.
+QString PathOfFileUrl(QByteArrayView Url);
+
+// Puts Paths on Data as "text/uri-list"; a path that is not absolute names no local file and is
+// left out.
+void SetTransferList(QMimeData &Data, const QStringList &Paths);
+// The local paths of Data's "text/uri-list" in their order; comments and URLs that name no
+// local file are left out.
+QStringList TransferListFromMimeData(const QMimeData &Data);
