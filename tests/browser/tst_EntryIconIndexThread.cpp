@@ -1,4 +1,5 @@
 #include "browser/core/EntryIconIndexThread.h"
+#include "core/FileNameCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +7,9 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +62,11 @@ void tst_EntryIconIndexThread::initTestCase()
     QVERIFY(Text.open(QIODevice::WriteOnly) && Text.write("hello\n") == 6);
     QFile Script(FFolder + "script");
     QVERIFY(Script.open(QIODevice::WriteOnly) && Script.write("#!/bin/sh\necho hi\n") > 0);
+    // Qt's own encoding of this name would name another file
+    const int Raw = open(EncodeFileName(FFolder).append("script-\xff").constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(Raw >= 0);
+    QVERIFY(write(Raw, "#!/bin/sh\n", 10) == 10);
+    close(Raw);
 }
 
 void tst_EntryIconIndexThread::typeOfOneItem_data()
@@ -69,6 +78,8 @@ void tst_EntryIconIndexThread::typeOfOneItem_data()
     QTest::newRow("folder on disk") << false << "Sub" << true << "inode/directory";
     QTest::newRow("text file on disk") << false << "notes.txt" << false << "text/plain";
     QTest::newRow("file on disk by its contents") << false << "script" << false << "application/x-shellscript";
+    QTest::newRow("name not valid UTF-8, by its contents") << false << DecodeFileName("script-\xff") << false
+                                                           << "application/x-shellscript";
     QTest::newRow("missing file by its name") << false << "gone.pdf" << false << "application/pdf";
     QTest::newRow("virtual file by extension") << true << "report.pdf" << false << "application/pdf";
     QTest::newRow("virtual file by its whole name") << true << "CMakeLists.txt" << false << "text/x-cmake";

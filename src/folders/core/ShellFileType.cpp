@@ -1,8 +1,14 @@
 #include "ShellFileType.h"
 
+#include "core/FileNameCodec.h"
 #include "platform/ProgramFolders.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,13 +20,36 @@ TShellFileType TextsOf(const QMimeType &Type)
     return Result;
 }
 
+// Qt opens a path through its own lossy encoding, which would look at another file (or none) for a
+// name that is not valid UTF-8; such a file is opened with its own bytes and its content given.
+QMimeType TypeOfRawPath(const QMimeDatabase &Database, const QString &Path)
+{
+    const QString Name = DisplayFileName(QFileInfo(Path).fileName());
+    const int Fd = open(EncodeFileName(Path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat St {
+    };
+    if (Fd < 0 || fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
+        if (Fd >= 0)
+            close(Fd);
+        if (S_ISDIR(St.st_mode))
+            return Database.mimeTypeForName(QStringLiteral("inode/directory"));
+        return Database.mimeTypeForFile(Name, QMimeDatabase::MatchExtension);
+    }
+    QFile File;
+    File.open(Fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    return Database.mimeTypeForFileNameAndData(Name, &File);
+}
+
 QMimeType TypeOf(const QMimeDatabase &Database, const QString &Path, bool ByExtension, bool IsFolder)
 {
     if (ByExtension && IsFolder)
         return Database.mimeTypeForName(QStringLiteral("inode/directory"));
     if (ByExtension)
         return Database.mimeTypeForFile(QFileInfo(Path).fileName(), QMimeDatabase::MatchExtension);
-    return Database.mimeTypeForFile(ExcludeBackslash(Path));
+    const QString File = ExcludeBackslash(Path);
+    if (DisplayFileName(File) == File)
+        return Database.mimeTypeForFile(File);
+    return TypeOfRawPath(Database, File);
 }
 
 } // namespace
