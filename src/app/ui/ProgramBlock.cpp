@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "app/core/StartupOptions.h"
 #include "base/TranslationStrings.h"
+#include "core/FileNameCodec.h"
 #include "core/MemIniFile.h"
 #include "core/WorkerThread.h"
 #include "folders/ui/ShellIcons.h"
@@ -125,7 +126,12 @@ int RunProgram(int Argc, char **Argv)
 
     TStartupOptions Options;
     try {
-        Options = ParseCommandLine(App.arguments().mid(1));
+        // Qt has taken its own options out of Argv; the rest keep their bytes, which
+        // App.arguments() would decode lossily.
+        QStringList Arguments;
+        for (int I = 1; I < Argc; ++I)
+            Arguments << DecodeFileName(Argv[I]);
+        Options = ParseCommandLine(Arguments);
     } catch (...) {
     }
     SetStartupOptions(Options);
