@@ -42,11 +42,14 @@ void TMemIniFile::Parse(const QString &Text)
             continue;
         }
         const qsizetype Eq = Line.indexOf(QLatin1Char('='));
-        if (Eq <= 0 || Trimmed.startsWith(QLatin1Char(';'))) {
+        const QString Name = Line.left(Eq).trimmed();
+        // A line without a key name (" =x") is kept whole like a comment: written back as its
+        // value alone it could become a key on the next read.
+        if (Eq < 0 || Name.isEmpty() || Trimmed.startsWith(QLatin1Char(';'))) {
             Target->push_back({QString(), Line});
             continue;
         }
-        Target->push_back({Line.left(Eq).trimmed(), Line.mid(Eq + 1)});
+        Target->push_back({Name, Line.mid(Eq + 1)});
     }
 }
 

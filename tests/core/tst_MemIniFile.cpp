@@ -11,6 +11,8 @@ private slots:
     void numbersFallBackToDefault_data();
     void numbersFallBackToDefault();
     void unknownContentSurvivesRewrite();
+    void linesWithoutKeySurviveRewrite_data();
+    void linesWithoutKeySurviveRewrite();
     void newKeysAndSections();
     void windows1252Fallback();
     void unreadableFileIsNeverOverwritten();
@@ -73,6 +75,24 @@ void tst_MemIniFile::unknownContentSurvivesRewrite()
     QVERIFY(File.open(QIODevice::ReadOnly));
     QCOMPARE(File.readAll(), QByteArray("; made by hand\n[Other]\nZeta=1\nalpha=2\n; note\n\n"
                                         "[General]\nLanguage=b.lng\nUnknown=keep\n\n"));
+}
+
+void tst_MemIniFile::linesWithoutKeySurviveRewrite_data()
+{
+    QTest::addColumn<QByteArray>("Line");
+    QTest::newRow("blank before =") << QByteArray("  =x");
+    QTest::newRow("blank before a pair") << QByteArray(" =Language=b.lng"); // not a setting after a rewrite
+    QTest::newRow("carriage return before =") << QByteArray("\r=");       // found by fuzz_MemIniFile
+}
+
+void tst_MemIniFile::linesWithoutKeySurviveRewrite()
+{
+    QFETCH(QByteArray, Line);
+    const TMemIniFile Ini(Write("[General]\n" + Line + "\n"));
+    QCOMPARE(Ini.Text().toUtf8(), "[General]\n" + Line + "\n\n");
+    const TMemIniFile Again(Write(Ini.Text().toUtf8()));
+    QCOMPARE(Again.ReadSection("General"), QStringList());
+    QCOMPARE(Again.Text(), Ini.Text());
 }
 
 void tst_MemIniFile::newKeysAndSections()
