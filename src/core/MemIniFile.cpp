@@ -30,8 +30,13 @@ void TMemIniFile::Parse(const QString &Text)
 {
     std::vector<TLine> *Target = &FPreamble;
     for (QString Line : Text.split(QLatin1Char('\n'))) {
-        if (Line.endsWith(QLatin1Char('\r')))
+        // Every CR before the LF: a file converted to CR LF twice must not leave a CR in a value
+        // that the next rewrite would drop.
+        while (Line.endsWith(QLatin1Char('\r')))
             Line.chop(1);
+        // A byte order mark that starts a line (files joined together) is not text either.
+        while (Line.startsWith(QChar(0xFEFF)))
+            Line.remove(0, 1);
         const QString Trimmed = Line.trimmed();
         if (Trimmed.isEmpty())
             continue;
