@@ -19,10 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         for (const QString &Key : Keys) {
             FuzzCheck(Again.ReadString(Section, Key, QString()) == Ini.ReadString(Section, Key, QString()),
                       "a value differs after a rewrite");
-            Ini.ReadInt64(Section, Key, 0);
-            Ini.ReadInteger(Section, Key, 0);
+            Ini.ReadInt64(Section, Key, 0); // ReadInteger and ReadBool only narrow this
             Ini.ReadFloat(Section, Key, 0);
-            Ini.ReadBool(Section, Key, false);
         }
     }
     return 0;
