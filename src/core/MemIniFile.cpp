@@ -47,10 +47,10 @@ void TMemIniFile::Parse(const QString &Text)
             continue;
         }
         const qsizetype Eq = Line.indexOf(QLatin1Char('='));
-        const QString Name = Line.left(Eq).trimmed();
+        const QString Name = Eq > 0 ? Line.left(Eq).trimmed() : QString();
         // A line without a key name (" =x") is kept whole like a comment: written back as its
         // value alone it could become a key on the next read.
-        if (Eq < 0 || Name.isEmpty() || Trimmed.startsWith(QLatin1Char(';'))) {
+        if (Name.isEmpty() || Trimmed.startsWith(QLatin1Char(';'))) {
             Target->push_back({QString(), Line});
             continue;
         }
