@@ -1,7 +1,6 @@
 #include "FuzzInput.h"
 
 #include <QDir>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>

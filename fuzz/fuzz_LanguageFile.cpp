@@ -1,5 +1,4 @@
 #include "FuzzInput.h"
-
 #include "base/TranslationStrings.h"
 
 // Loads a language file over the built-in texts and reads every string and the about values.

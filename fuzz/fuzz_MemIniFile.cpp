@@ -1,5 +1,4 @@
 #include "FuzzInput.h"
-
 #include "core/MemIniFile.h"
 
 // Reads an INI file with every reader, then checks that the file the object would write reads

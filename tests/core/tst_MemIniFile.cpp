@@ -86,8 +86,8 @@ void tst_MemIniFile::rewriteReadsTheSame_data()
     QTest::newRow("blank before a pair") << QByteArray("[S]\n =Language=b.lng\n")
                                          << QByteArray("[S]\n =Language=b.lng\n\n");
     // two files joined, each with its byte order mark
-    QTest::newRow("byte order mark inside") << QByteArray("[A]\nK=1\n\xEF\xBB\xBF[B]\nK=2\n")
-                                            << QByteArray("[A]\nK=1\n\n[B]\nK=2\n\n");
+    QTest::newRow("byte order mark inside")
+        << QByteArray("[A]\nK=1\n\xEF\xBB\xBF[B]\nK=2\n") << QByteArray("[A]\nK=1\n\n[B]\nK=2\n\n");
     // the rows below were found by fuzz_MemIniFile
     QTest::newRow("carriage return before =") << QByteArray("\r=") << QByteArray("\r=\n");
     QTest::newRow("value before CR CR LF") << QByteArray("[S]\nK=v\r\r\n") << QByteArray("[S]\nK=v\n\n");
