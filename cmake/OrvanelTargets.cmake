@@ -19,8 +19,12 @@ function(ov_ui_library name)
   target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_LIBS})
 endfunction()
 
-# ov_test(<name> SOURCES ... LIBS ... [UI]): one Qt Test executable run by CTest.
-# UI tests run on the offscreen platform and are skipped in the core-only build.
+# Runs a test command with a fresh TMPDIR and HOME of its own; every test goes through it.
+set(OV_ISOLATED_TEST ${CMAKE_CURRENT_LIST_DIR}/IsolatedTest.sh)
+
+# ov_test(<name> SOURCES ... LIBS ... [UI]): one Qt Test executable run by CTest in a private
+# TMPDIR and HOME (OV_ISOLATED_TEST). UI tests run on the offscreen platform and are
+# skipped in the core-only build.
 function(ov_test name)
   cmake_parse_arguments(ARG "UI" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_UI AND OV_CORE_ONLY)
@@ -28,7 +32,7 @@ function(ov_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${OV_ISOLATED_TEST} $<TARGET_FILE:${name}>)
   set(env "OV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data" "OV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(ARG_UI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")

@@ -30,8 +30,13 @@ void TMemIniFile::Parse(const QString &Text)
 {
     std::vector<TLine> *Target = &FPreamble;
     for (QString Line : Text.split(QLatin1Char('\n'))) {
-        if (Line.endsWith(QLatin1Char('\r')))
+        // Every CR before the LF: a file converted to CR LF twice must not leave a CR in a value
+        // that the next rewrite would drop.
+        while (Line.endsWith(QLatin1Char('\r')))
             Line.chop(1);
+        // A byte order mark that starts a line (files joined together) is not text either.
+        while (Line.startsWith(QChar(0xFEFF)))
+            Line.remove(0, 1);
         const QString Trimmed = Line.trimmed();
         if (Trimmed.isEmpty())
             continue;
@@ -42,11 +47,14 @@ void TMemIniFile::Parse(const QString &Text)
             continue;
         }
         const qsizetype Eq = Line.indexOf(QLatin1Char('='));
-        if (Eq <= 0 || Trimmed.startsWith(QLatin1Char(';'))) {
+        const QString Name = Eq > 0 ? Line.left(Eq).trimmed() : QString();
+        // A line without a key name (" =x") is kept whole like a comment: written back as its
+        // value alone it could become a key on the next read.
+        if (Name.isEmpty() || Trimmed.startsWith(QLatin1Char(';'))) {
             Target->push_back({QString(), Line});
             continue;
         }
-        Target->push_back({Line.left(Eq).trimmed(), Line.mid(Eq + 1)});
+        Target->push_back({Name, Line.mid(Eq + 1)});
     }
 }
 

@@ -251,14 +251,19 @@ void tst_FileListViewFill_DefaultFolder::invalidMaskIsReportedNotThrown()
     QVERIFY(LogText().contains(Tr(TStr::Trans_Search_Error_EmptyFileMask) + ": " + Mask));
 }
 
+// The system's text in its own language: the tests must not assume English system messages.
+static QString ErrorMessage(int Code)
+{
+    return QString("%1 (error code: %2)").arg(qt_error_string(Code)).arg(Code);
+}
+
 void tst_FileListViewFill_DefaultFolder::unlistableFolders_data()
 {
     QTest::addColumn<QString>("Folder");
     QTest::addColumn<QString>("Message");
     QTest::addColumn<int>("Code");
-    QTest::newRow("missing folder")
-        << FDir.filePath("missing/") << "No such file or directory (error code: 2)" << ENOENT;
-    QTest::newRow("a file as the folder") << FFolder + "a.exe/" << "Not a directory (error code: 20)" << ENOTDIR;
+    QTest::newRow("missing folder") << FDir.filePath("missing/") << ErrorMessage(ENOENT) << ENOENT;
+    QTest::newRow("a file as the folder") << FFolder + "a.exe/" << ErrorMessage(ENOTDIR) << ENOTDIR;
 }
 
 void tst_FileListViewFill_DefaultFolder::unlistableFolders()
@@ -276,7 +281,7 @@ void tst_FileListViewFill_DefaultFolder::foldersWithoutPermission_data()
     QTest::addColumn<int>("Mode");
     QTest::addColumn<QStringList>("Names");
     QTest::addColumn<QStringList>("Messages");
-    QTest::newRow("no read, no search") << 0000 << QStringList() << QStringList{"Permission denied (error code: 13)"};
+    QTest::newRow("no read, no search") << 0000 << QStringList() << QStringList{ErrorMessage(EACCES)};
     // The names can be read but not their status: listed without details.
     QTest::newRow("read without search") << 0444 << QStringList{"Sub", "f.txt"} << QStringList();
 }

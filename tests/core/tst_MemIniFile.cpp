@@ -11,6 +11,8 @@ private slots:
     void numbersFallBackToDefault_data();
     void numbersFallBackToDefault();
     void unknownContentSurvivesRewrite();
+    void rewriteReadsTheSame_data();
+    void rewriteReadsTheSame();
     void newKeysAndSections();
     void windows1252Fallback();
     void unreadableFileIsNeverOverwritten();
@@ -73,6 +75,33 @@ void tst_MemIniFile::unknownContentSurvivesRewrite()
     QVERIFY(File.open(QIODevice::ReadOnly));
     QCOMPARE(File.readAll(), QByteArray("; made by hand\n[Other]\nZeta=1\nalpha=2\n; note\n\n"
                                         "[General]\nLanguage=b.lng\nUnknown=keep\n\n"));
+}
+
+void tst_MemIniFile::rewriteReadsTheSame_data()
+{
+    QTest::addColumn<QByteArray>("File");
+    QTest::addColumn<QByteArray>("Written");
+    QTest::newRow("blank before =") << QByteArray("[S]\n  =x\n") << QByteArray("[S]\n  =x\n\n");
+    // not a setting after a rewrite either
+    QTest::newRow("blank before a pair") << QByteArray("[S]\n =Language=b.lng\n")
+                                         << QByteArray("[S]\n =Language=b.lng\n\n");
+    // two files joined, each with its byte order mark
+    QTest::newRow("byte order mark inside")
+        << QByteArray("[A]\nK=1\n\xEF\xBB\xBF[B]\nK=2\n") << QByteArray("[A]\nK=1\n\n[B]\nK=2\n\n");
+    // the rows below were found by fuzz_MemIniFile
+    QTest::newRow("carriage return before =") << QByteArray("\r=") << QByteArray("\r=\n");
+    QTest::newRow("value before CR CR LF") << QByteArray("[S]\nK=v\r\r\n") << QByteArray("[S]\nK=v\n\n");
+    QTest::newRow("comment before CR CR LF") << QByteArray("[S]\nl\r\r\n") << QByteArray("[S]\nl\n\n");
+    QTest::newRow("byte order mark on a line") << QByteArray("\n\xEF\xBB\xBF") << QByteArray("");
+}
+
+void tst_MemIniFile::rewriteReadsTheSame()
+{
+    QFETCH(QByteArray, File);
+    const TMemIniFile Ini(Write(File));
+    QTEST(Ini.Text().toUtf8(), "Written");
+    const TMemIniFile Again(Write(Ini.Text().toUtf8()));
+    QCOMPARE(Again.Text(), Ini.Text());
 }
 
 void tst_MemIniFile::newKeysAndSections()

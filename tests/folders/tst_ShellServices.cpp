@@ -144,7 +144,7 @@ void tst_ShellServices::failingServices()
     const TLogRows *Rows = TLog::Instance()->Rows();
     QCOMPARE(Rows->rowCount(), 1);
     QCOMPARE(Rows->index(0, TLogRows::colLog).data().toString(),
-        QString("An OS error has occurred: Operation not supported (error code: 95) "));
+        QString("An OS error has occurred: %1 (error code: %2) ").arg(qt_error_string(ENOTSUP)).arg(ENOTSUP));
     QCOMPARE(Rows->EntryKind(0), int(lkError));
     TLog::Shutdown(FDir.filePath("log.txt"));
 }
