@@ -1,3 +1,4 @@
+#include "../ModalDialog.h"
 #include "base/Log.h"
 #include "base/LogRows.h"
 #include "base/TranslationStrings.h"
@@ -15,20 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-// Runs Action on the modal dialog once it is shown.
-void WhenModal(const std::function<void(QDialog *)> &Action)
-{
-    auto *Poll = new QTimer;
-    QObject::connect(Poll, &QTimer::timeout, [Poll, Action] {
-        if (auto *Dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            Poll->stop();
-            Poll->deleteLater();
-            Action(Dialog);
-        }
-    });
-    Poll->start(10);
-}
 
 void Click(QDialog *Dialog, const char *Button)
 {

@@ -1,3 +1,4 @@
+#include "../TestWorkers.h"
 #include "base/Log.h"
 #include "base/LogRows.h"
 #include "base/TranslationStrings.h"
@@ -27,17 +28,6 @@
 #include <zip.h>
 
 namespace {
-
-// A worker whose Execute is a lambda, so each test states its own behaviour.
-class TLambdaWorker : public TWorkerThread
-{
-public:
-    std::function<void(TLambdaWorker *)> Body;
-    using TWorkerThread::Synchronize;
-
-protected:
-    void Execute() override { Body(this); }
-};
 
 bool LogContains(const QString &Text)
 {
@@ -437,15 +427,8 @@ void tst_MainForm::closeTakesNoInput()
 
 void tst_MainForm::closeGivesUpOnStuckWorker()
 {
-    // Stuck as in a dead mount: it never looks at the flag until the test lets it go.
     std::atomic<bool> Release{false};
-    auto *Stuck = new TLambdaWorker;
-    QPointer<TLambdaWorker> Guard(Stuck);
-    Stuck->Body = [&](TLambdaWorker *) {
-        while (!Release.load())
-            QThread::msleep(1);
-    };
-    Stuck->Start();
+    QPointer<TLambdaWorker> Guard(StartStuckWorker(Release));
     QObject Context;
     QTimer::singleShot(5000, &Context, [&] { Release = true; }); // a close that would wait for ever
     FForm->ExitWaitLimit = std::chrono::milliseconds(300);

@@ -1,3 +1,4 @@
+#include "../ModalDialog.h"
 #include "../PlainTextCheck.h"
 #include "app/ui/LogWindow_main.h"
 #include "app/ui/MainForm_main.h"
@@ -18,20 +19,6 @@
 #include <QtTest>
 
 namespace {
-
-// Runs Action on the modal dialog once it is shown.
-void WhenModal(const std::function<void(QDialog *)> &Action)
-{
-    auto *Poll = new QTimer;
-    QObject::connect(Poll, &QTimer::timeout, [Poll, Action] {
-        if (auto *Dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            Poll->stop();
-            Poll->deleteLater();
-            Action(Dialog);
-        }
-    });
-    Poll->start(10);
-}
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "core/WorkerThread.h"
+#include "../TestWorkers.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -11,19 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A worker whose Execute is a lambda, so each test states its own behaviour.
-class TLambdaWorker : public TWorkerThread
-{
-public:
-    std::function<void(TLambdaWorker *)> Body;
-    using TWorkerThread::CheckPause;
-    using TWorkerThread::Queue;
-    using TWorkerThread::Synchronize;
-
-protected:
-    void Execute() override { Body(this); }
-};
 
 // A worker that goes on, one item at a time, until it is terminated; its first item always runs.
 TLambdaWorker *StartLooping(int ItemMs = 1)
@@ -312,15 +299,8 @@ void tst_WorkerThread::terminateAllEndsWorkersStartedWhileWaiting()
 
 void tst_WorkerThread::terminateAllGivesUpOnStuckWorker()
 {
-    // Stuck as in a dead mount: it never looks at the flag until the test lets it go.
     std::atomic<bool> Release{false};
-    auto *Stuck = new TLambdaWorker;
-    QPointer<TLambdaWorker> Guard(Stuck);
-    Stuck->Body = [&](TLambdaWorker *) {
-        while (!Release.load())
-            QThread::msleep(1);
-    };
-    Stuck->Start();
+    QPointer<TLambdaWorker> Guard(StartStuckWorker(Release));
     QElapsedTimer Waited;
     Waited.start();
     QCOMPARE(TWorkerThread::TerminateAll(std::chrono::milliseconds(200)), 1);
