@@ -26,6 +26,20 @@ TMemIniFile::TMemIniFile(const QString &FileName)
     Parse(DecodeSystemText(Bytes));
 }
 
+namespace {
+
+// Blanks and byte order marks around a key name are not part of it: a mark after leading blanks
+// would otherwise name a key that the next read, which drops the mark, no longer finds.
+QString KeyName(QStringView Text)
+{
+    QStringView Name = Text.trimmed();
+    while (Name.startsWith(QChar(0xFEFF)))
+        Name = Name.mid(1).trimmed();
+    return Name.toString();
+}
+
+} // namespace
+
 void TMemIniFile::Parse(const QString &Text)
 {
     std::vector<TLine> *Target = &FPreamble;
@@ -47,7 +61,7 @@ void TMemIniFile::Parse(const QString &Text)
             continue;
         }
         const qsizetype Eq = Line.indexOf(QLatin1Char('='));
-        const QString Name = Eq > 0 ? Line.left(Eq).trimmed() : QString();
+        const QString Name = Eq > 0 ? KeyName(QStringView(Line).left(Eq)) : QString();
         // A line without a key name (" =x") is kept whole like a comment: written back as its
         // value alone it could become a key on the next read.
         if (Name.isEmpty() || Trimmed.startsWith(QLatin1Char(';'))) {
