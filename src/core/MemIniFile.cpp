@@ -26,20 +26,6 @@ TMemIniFile::TMemIniFile(const QString &FileName)
     Parse(DecodeSystemText(Bytes));
 }
 
-namespace {
-
-// Blanks and byte order marks around a key name are not part of it: a mark after leading blanks
-// would otherwise name a key that the next read, which drops the mark, no longer finds.
-QString KeyName(QStringView Text)
-{
-    QStringView Name = Text.trimmed();
-    while (Name.startsWith(QChar(0xFEFF)))
-        Name = Name.mid(1).trimmed();
-    return Name.toString();
-}
-
-} // namespace
-
 void TMemIniFile::Parse(const QString &Text)
 {
     std::vector<TLine> *Target = &FPreamble;
@@ -48,9 +34,14 @@ void TMemIniFile::Parse(const QString &Text)
         // that the next rewrite would drop.
         while (Line.endsWith(QLatin1Char('\r')))
             Line.chop(1);
-        // A byte order mark that starts a line (files joined together) is not text either.
-        while (Line.startsWith(QChar(0xFEFF)))
-            Line.remove(0, 1);
+        // Byte order marks among the blanks that start a line (files joined together) are not
+        // text either; kept, they would hide a section or name a key that the next read loses.
+        for (qsizetype Lead = 0; Lead < Line.size() && (Line[Lead].isSpace() || Line[Lead] == QChar(0xFEFF));) {
+            if (Line[Lead] == QChar(0xFEFF))
+                Line.remove(Lead, 1);
+            else
+                ++Lead;
+        }
         const QString Trimmed = Line.trimmed();
         if (Trimmed.isEmpty())
             continue;
@@ -61,7 +52,7 @@ void TMemIniFile::Parse(const QString &Text)
             continue;
         }
         const qsizetype Eq = Line.indexOf(QLatin1Char('='));
-        const QString Name = Eq > 0 ? KeyName(QStringView(Line).left(Eq)) : QString();
+        const QString Name = Eq > 0 ? Line.left(Eq).trimmed() : QString();
         // A line without a key name (" =x") is kept whole like a comment: written back as its
         // value alone it could become a key on the next read.
         if (Name.isEmpty() || Trimmed.startsWith(QLatin1Char(';'))) {

@@ -94,9 +94,11 @@ void tst_MemIniFile::rewriteReadsTheSame_data()
     QTest::newRow("comment before CR CR LF") << QByteArray("[S]\nl\r\r\n") << QByteArray("[S]\nl\n\n");
     QTest::newRow("byte order mark on a line") << QByteArray("\n\xEF\xBB\xBF") << QByteArray("");
     QTest::newRow("byte order mark after a blank, no key")
-        << QByteArray("\v\xEF\xBB\xBF=") << QByteArray("\v\xEF\xBB\xBF=\n");
+        << QByteArray("\v\xEF\xBB\xBF=") << QByteArray("\v=\n");
     QTest::newRow("byte order mark after a blank, key") << QByteArray("[S]\n \xEF\xBB\xBFK=1\n")
                                                         << QByteArray("[S]\nK=1\n\n");
+    QTest::newRow("byte order mark after a blank, section") << QByteArray("\f\xEF\xBB\xBF[=]")
+                                                            << QByteArray("[=]\n\n");
 }
 
 void tst_MemIniFile::rewriteReadsTheSame()
