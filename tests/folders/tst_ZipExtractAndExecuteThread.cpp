@@ -64,6 +64,14 @@ private:
     std::unique_ptr<QTemporaryDir> FDir;
 };
 
+// An executable shell script with Body as its one command.
+static bool WriteScript(const QString &Path, const QByteArray &Body)
+{
+    QFile Script(Path);
+    return Script.open(QIODevice::WriteOnly) && Script.write("#!/bin/sh\n" + Body + "\n") > 0
+        && Script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 void tst_ZipExtractAndExecuteThread::init()
 {
     FDir = std::make_unique<QTemporaryDir>();
@@ -136,11 +144,7 @@ void tst_ZipExtractAndExecuteThread::unpacksThenOpensWithProgram()
     QVERIFY(MakeZip(Zip, {{"index.html", "<html/>"}, {"../evil.txt", "x"}}));
     // The "program" records its arguments and working folder.
     const QString Program = FDir->filePath("viewer.sh");
-    QFile Script(Program);
-    QVERIFY(Script.open(QIODevice::WriteOnly));
-    Script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" \"$PWD\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n");
-    Script.close();
-    QVERIFY(Script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(WriteScript(Program, "printf '%s\\n' \"$@\" \"$PWD\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\""));
     const QString Target = FDir->filePath("help \"quoted\" folder");
 
     (new TZIPExtractAndExecuteThread(Zip, Target, "index.html", Program))->Start();
@@ -158,11 +162,7 @@ void tst_ZipExtractAndExecuteThread::detachedWorkerOpensNothing()
     const QString Zip = FDir->filePath("help.zip");
     QVERIFY(MakeZip(Zip, {{"index.html", "<html/>"}}));
     const QString Program = FDir->filePath("viewer.sh");
-    QFile Script(Program);
-    QVERIFY(Script.open(QIODevice::WriteOnly));
-    Script.write("#!/bin/sh\ntouch \"$0.out\"\n");
-    Script.close();
-    QVERIFY(Script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(WriteScript(Program, "touch \"$0.out\""));
     auto *Worker = new TZIPExtractAndExecuteThread(Zip, FTarget, "index.html", Program);
     Worker->Start();
     // The owner goes away (or the program exits) after the unpacking, before anything is opened.
