@@ -8,6 +8,73 @@
 #include <QLocale>
 #include <QSaveFile>
 
+namespace {
+
+// A value the file cannot hold as one line of UTF-8 text (a line break, a control character,
+// a byte of a non-UTF-8 path as FileNameCodec carries it) is stored behind this marker with
+// backslash escapes; so is a value that starts with the marker itself. Every other value is
+// stored as it is, so files of earlier versions and of other programs read unchanged.
+const QString EscapedMarker = QStringLiteral("@Escaped:");
+
+bool NeedsEscape(const QString &Value)
+{
+    if (Value.startsWith(EscapedMarker))
+        return true;
+    for (QChar C : Value)
+        if ((C.unicode() < 0x20 && C != QLatin1Char('\t')) || (C.unicode() >= 0xDC80 && C.unicode() <= 0xDCFF))
+            return true;
+    return false;
+}
+
+QString EscapeValue(const QString &Value)
+{
+    if (!NeedsEscape(Value))
+        return Value;
+    QString Out = EscapedMarker;
+    for (QChar C : Value) {
+        const char16_t U = C.unicode();
+        if (U == '\\')
+            Out += QLatin1String("\\\\");
+        else if (U == '\n')
+            Out += QLatin1String("\\n");
+        else if (U == '\r')
+            Out += QLatin1String("\\r");
+        else if ((U < 0x20 && U != '\t') || (U >= 0xDC80 && U <= 0xDCFF))
+            Out += QStringLiteral("\\x%1").arg(U & 0xFF, 2, 16, QLatin1Char('0'));
+        else
+            Out += C;
+    }
+    return Out;
+}
+
+int HexDigit(QChar C)
+{
+    return C.unicode() < 128 ? int(QByteArrayLiteral("0123456789abcdef").indexOf(char(C.toLower().unicode()))) : -1;
+}
+
+QString UnescapeValue(const QString &Stored)
+{
+    if (!Stored.startsWith(EscapedMarker))
+        return Stored;
+    QString Out;
+    for (qsizetype I = EscapedMarker.size(); I < Stored.size(); ++I) {
+        const QStringView Rest = QStringView(Stored).mid(I);
+        if (Rest.startsWith(QLatin1String("\\\\")) || Rest.startsWith(QLatin1String("\\n")) || Rest.startsWith(QLatin1String("\\r"))) {
+            Out += Rest[1] == QLatin1Char('n') ? QChar('\n') : Rest[1] == QLatin1Char('r') ? QChar('\r') : Rest[1];
+            ++I;
+        } else if (Rest.size() >= 4 && Rest.startsWith(QLatin1String("\\x")) && HexDigit(Rest[2]) >= 0 && HexDigit(Rest[3]) >= 0) {
+            const int Byte = HexDigit(Rest[2]) * 16 + HexDigit(Rest[3]);
+            Out += QChar(char16_t(Byte >= 0x80 ? 0xDC00 + Byte : Byte)); // FileNameCodec's form of a raw byte
+            I += 3;
+        } else {
+            Out += Rest[0]; // a stray backslash stays as it was
+        }
+    }
+    return Out;
+}
+
+} // namespace
+
 TMemIniFile::TMemIniFile(const QString &FileName)
     : FFileName(FileName)
 {
@@ -94,7 +161,7 @@ QString TMemIniFile::ReadString(const QString &Section, const QString &Ident,
                                 const QString &Default) const
 {
     const TLine *L = FindKey(Section, Ident);
-    return L ? L->Value : Default;
+    return L ? UnescapeValue(L->Value) : Default;
 }
 
 qint64 TMemIniFile::ReadInt64(const QString &Section, const QString &Ident, qint64 Default) const
@@ -120,11 +187,15 @@ int TMemIniFile::ReadInteger(const QString &Section, const QString &Ident, int D
 
 double TMemIniFile::ReadFloat(const QString &Section, const QString &Ident, double Default) const
 {
-    const QString Text = ReadString(Section, Ident, QString()).trimmed();
+    QString Text = ReadString(Section, Ident, QString()).trimmed();
+    // Floats are written in the locale's notation without group separators, so a lone "," is
+    // the decimal separator of a file written under another locale.
+    if (Text.count(QLatin1Char(',')) == 1 && !Text.contains(QLatin1Char('.')))
+        Text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool Ok = false;
-    double Value = QLocale().toDouble(Text, &Ok);
+    double Value = QLocale::c().toDouble(Text, &Ok);
     if (!Ok)
-        Value = QLocale::c().toDouble(Text, &Ok); // files written under another locale
+        Value = QLocale().toDouble(Text, &Ok);
     return Ok ? Value : Default;
 }
 
@@ -135,11 +206,12 @@ bool TMemIniFile::ReadBool(const QString &Section, const QString &Ident, bool De
 
 void TMemIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
 {
+    const QString Stored = EscapeValue(Value);
     if (const TLine *L = FindKey(Section, Ident)) {
-        const_cast<TLine *>(L)->Value = Value;
+        const_cast<TLine *>(L)->Value = Stored;
         return;
     }
-    SectionForWrite(Section).Lines.push_back({Ident, Value});
+    SectionForWrite(Section).Lines.push_back({Ident, Stored});
 }
 
 void TMemIniFile::WriteInteger(const QString &Section, const QString &Ident, qint64 Value)
@@ -219,13 +291,16 @@ QString TMemIniFile::Text() const
     return Out;
 }
 
-bool TMemIniFile::UpdateFile() const
+bool TMemIniFile::UpdateFile(bool OwnerOnly) const
 {
     if (!FReadOk || FFileName.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(FFileName).absolutePath());
     QSaveFile File(FFileName);
     if (!File.open(QIODevice::WriteOnly))
+        return false;
+    // Set on the temporary file, so the file is never readable by others, not even briefly.
+    if (OwnerOnly && !File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     File.write(Text().toUtf8());
     return File.commit();

@@ -9,7 +9,8 @@
 // memory, and UpdateFile() rewrites the file once through a temporary file. Section and key
 // names are matched without regard to case; sections, keys and comment lines the program does
 // not know keep their place and order. Booleans are "1"/"0"; integer, float and boolean reads
-// give the default when the text does not convert.
+// give the default when the text does not convert. Every string written reads back exactly,
+// line breaks and the raw bytes of non-UTF-8 paths (FileNameCodec) included.
 //
 // Not thread-safe: one owner at a time.
 class TMemIniFile
@@ -43,7 +44,8 @@ public:
     // The file's text as UpdateFile writes it.
     QString Text() const;
     // Writes the file (creating its folder); false on any failure, the old file then stays.
-    bool UpdateFile() const;
+    // OwnerOnly gives it mode 0600, for a file that holds a password.
+    bool UpdateFile(bool OwnerOnly = false) const;
 
 private:
     struct TLine {

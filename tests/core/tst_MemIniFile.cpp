@@ -15,6 +15,8 @@ private slots:
     void rewriteReadsTheSame();
     void newKeysAndSections();
     void windows1252Fallback();
+    void valuesRoundTrip_data();
+    void valuesRoundTrip();
     void unreadableFileIsNeverOverwritten();
 
 private:
@@ -49,6 +51,8 @@ void tst_MemIniFile::numbersFallBackToDefault_data()
     QTest::newRow("zero") << QByteArray("0") << 0 << 0.0 << false;
     QTest::newRow("negative") << QByteArray("-12") << -12 << -12.0 << true;
     QTest::newRow("fraction") << QByteArray("0.25") << 7 << 0.25 << true;
+    QTest::newRow("decimal comma") << QByteArray("-0,25") << 7 << -0.25 << true; // another locale's file
+    QTest::newRow("two commas") << QByteArray("1,2,5") << 7 << 0.5 << true;
     QTest::newRow("hex dollar") << QByteArray("$1F") << 31 << 0.5 << true;
     QTest::newRow("hex 0x") << QByteArray("0x10") << 16 << 0.5 << true;
     QTest::newRow("text") << QByteArray("yes") << 7 << 0.5 << true;
@@ -136,6 +140,40 @@ void tst_MemIniFile::windows1252Fallback()
     QCOMPARE(Latin.ReadString("S", "Name", ""), QString::fromUtf8("Müller €"));
     TMemIniFile Utf8(Write("\xEF\xBB\xBF[S]\nName=M\xc3\xbcller\n"));
     QCOMPARE(Utf8.ReadString("S", "Name", ""), QString::fromUtf8("Müller"));
+}
+
+void tst_MemIniFile::valuesRoundTrip_data()
+{
+    QTest::addColumn<QString>("Value");
+    QTest::addColumn<QByteArray>("Line"); // as the file holds it
+    const QString RawFF = QString("/home/u/dir-") + QChar(0xDCFF) + "/"; // the byte 0xFF (FileNameCodec)
+    QTest::newRow("plain") << "C:\\Temp\\" << QByteArray("K=C:\\Temp\\");
+    QTest::newRow("UTF-8 path") << QString::fromUtf8("/home/u/gr\xc3\xbc\xc3\x9f" "e/")
+                                << QByteArray("K=/home/u/gr\xc3\xbc\xc3\x9f" "e/");
+    QTest::newRow("tab and blanks") << " a\tb " << QByteArray("K= a\tb ");
+    QTest::newRow("empty") << "" << QByteArray("K=");
+    QTest::newRow("non-UTF-8 path") << RawFF << QByteArray("K=@Escaped:/home/u/dir-\\xff/");
+    QTest::newRow("line feed") << "one\ntwo" << QByteArray("K=@Escaped:one\\ntwo");
+    QTest::newRow("CR LF and backslash") << "a\\\r\n[Other]" << QByteArray("K=@Escaped:a\\\\\\r\\n[Other]");
+    QTest::newRow("trailing CR") << "v\r" << QByteArray("K=@Escaped:v\\r");
+    QTest::newRow("control character") << QString("a") + QChar(0x01) << QByteArray("K=@Escaped:a\\x01");
+    QTest::newRow("the marker itself") << "@Escaped:\\n" << QByteArray("K=@Escaped:@Escaped:\\\\n");
+}
+
+void tst_MemIniFile::valuesRoundTrip()
+{
+    QFETCH(QString, Value);
+    const QString Name = FDir.filePath("values.ini");
+    TMemIniFile Ini(Name);
+    Ini.WriteString("S", "K", Value);
+    Ini.WriteString("S", "After", "x");
+    QVERIFY(Ini.UpdateFile());
+    QFile File(Name);
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    QTEST(File.readAll().split('\n').value(1), "Line");
+    const TMemIniFile Again(Name);
+    QCOMPARE(Again.ReadString("S", "K", "default"), Value);
+    QCOMPARE(Again.ReadSection("S"), QStringList({"K", "After"})); // nothing leaked into other lines
 }
 
 void tst_MemIniFile::unreadableFileIsNeverOverwritten()
