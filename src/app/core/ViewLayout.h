@@ -11,6 +11,8 @@ struct TSplitRatios {
     // Ratios read from a file may be anything; out-of-range values are clamped, a non-number
     // falls back to the default.
     void Clamp();
+
+    bool operator==(const TSplitRatios &) const = default;
 };
 
 // Rounds to the nearest integer, ties to even (2.5 -> 2, 3.5 -> 4).
