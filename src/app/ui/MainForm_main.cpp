@@ -5,6 +5,8 @@
 #include "MainMenu.h"
 #include "MessageBoxes.h"
 #include "base/Log.h"
+#include "app/core/Configuration.h"
+#include "app/core/ProcessConfiguration.h"
 #include "app/core/SilentDeleteThread.h"
 #include "app/core/StartupOptions.h"
 #include "browser/core/FileList.h"
@@ -38,11 +40,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cerrno>
+#include <algorithm>
 
 namespace {
-
-const QString General = QStringLiteral("General");
 
 QRect WorkArea()
 {
@@ -297,61 +297,51 @@ void TMainForm::SwitchLanguage(const QString &FileName)
         FLogWindow->ApplyTranslation();
 }
 
-QString TMainForm::ConfigFileName() const
-{
-    return ProgramFolders().ConfigFolder + QStringLiteral("config.ini");
-}
-
 void TMainForm::ProcessConfiguration(bool Save, bool Force)
 {
-    Log(QStringLiteral("MainForm:ProcessConfiguration:") + (Save ? QStringLiteral("True") : QStringLiteral("False")),
-        lkInformation, 5);
-    TMemIniFile Ini(ConfigFileName());
-    TSplitRatios &Ratios = FBrowsingArea->Ratios;
-    if (!Save) {
-        FSaveConfigOnClose = Ini.ReadBool(General, QStringLiteral("Configuration_General_SaveConfigOnClose"), true);
-        FMinimizeToSystemTray = Ini.ReadBool(General, QStringLiteral("Configuration_General_MinimizeToSystemTray"), false);
-        Ratios.VerticalSplitLeft = float(Ini.ReadFloat(General, QStringLiteral("VerticalSplitLeft"), 0.5));
-        Ratios.VerticalSplitRight = float(Ini.ReadFloat(General, QStringLiteral("VerticalSplitRight"), 0.5));
-        Ratios.HorizontalSplit = float(Ini.ReadFloat(General, QStringLiteral("HorizontalSplit"), 0.5));
-        Ratios.Clamp();
-        const QRect Current = geometry();
-        const QRect Bounds(Ini.ReadInteger(General, QStringLiteral("WindowLeft"), Current.left()),
-                           Ini.ReadInteger(General, QStringLiteral("WindowTop"), Current.top()),
-                           Ini.ReadInteger(General, QStringLiteral("WindowWidth"), Current.width()),
-                           Ini.ReadInteger(General, QStringLiteral("WindowHeight"), Current.height()));
-        setGeometry(VisibleBounds(Bounds, minimumSize()));
-        FormResize();
-        for (int N = 1; N <= 4; ++N) {
-            const QString Stored = Ini.ReadString(QStringLiteral("FileView%1").arg(N), QStringLiteral("Folder"), QString());
-            const bool UseStart = N == 1 && !StartupOptions().StartFolder.isEmpty();
-            const QString Folder = UseStart ? StartupOptions().StartFolder : Stored;
-            FileList(N)->SetCurrentFolder(Folder.isEmpty() ? QDir::homePath() : Folder);
-        }
-        return;
+    TConfiguration &Config = ProgramSettings();
+    if (Save) {
+        Config.Language = LanguageFileName();
+        Config.Ratios = FBrowsingArea->Ratios;
+        Config.WindowBounds = normalGeometry().isValid() ? normalGeometry() : geometry();
+        if (const auto *Splitter = findChild<QSplitter *>(QStringLiteral("Bookmarks_Splitter")))
+            Config.BookmarksWidth = Splitter->sizes().value(1, Config.BookmarksWidth);
+    } else {
+        Config.WindowBounds = geometry();
     }
-    if (!Force && !FSaveConfigOnClose)
-        return;
-    Ini.WriteBool(General, QStringLiteral("Configuration_General_SaveConfigOnClose"), FSaveConfigOnClose);
-    Ini.WriteBool(General, QStringLiteral("Configuration_General_MinimizeToSystemTray"), FMinimizeToSystemTray);
-    Ini.WriteString(General, QStringLiteral("Language"), LanguageFileName());
-    Ini.WriteFloat(General, QStringLiteral("VerticalSplitLeft"), Ratios.VerticalSplitLeft);
-    Ini.WriteFloat(General, QStringLiteral("VerticalSplitRight"), Ratios.VerticalSplitRight);
-    Ini.WriteFloat(General, QStringLiteral("HorizontalSplit"), Ratios.HorizontalSplit);
+    TConfigurationHooks Hooks;
+    Hooks.SaveWindows = [this](TMemIniFile &Ini) { SaveFileViewSettings(Ini); };
+    Hooks.LoadWindows = [this](const TMemIniFile &Ini) { LoadFileViewSettings(Ini); };
+    Hooks.Loaded = [this, &Config](const TMemIniFile &) {
+        FBrowsingArea->Ratios = Config.Ratios;
+        setGeometry(VisibleBounds(Config.WindowBounds, minimumSize()));
+        FBrowsingWindowBottom->setVisible(Config.WeatherEnabled || Config.GlobalTimeEnabled);
+        if (auto *Splitter = findChild<QSplitter *>(QStringLiteral("Bookmarks_Splitter"))) {
+            const int Total = Splitter->sizes().value(0) + Splitter->sizes().value(1);
+            Splitter->setSizes({std::max(0, Total - Config.BookmarksWidth), Config.BookmarksWidth});
+        }
+    };
+    Hooks.ApplyLayout = [this] { FormResize(); };
+    ::ProcessConfiguration(Save, Force, Config, ProgramFolders().ConfigFolder, QCoreApplication::applicationFilePath(),
+                           Hooks);
+}
+
+// The browser windows' sections. Only the folder so far; the windows will read and write their
+// whole section themselves.
+void TMainForm::LoadFileViewSettings(const TMemIniFile &Ini)
+{
+    for (int N = 1; N <= 4; ++N) {
+        const QString Stored = Ini.ReadString(QStringLiteral("FileView%1").arg(N), QStringLiteral("Folder"), QString());
+        const bool UseStart = N == 1 && !StartupOptions().StartFolder.isEmpty();
+        const QString Folder = UseStart ? StartupOptions().StartFolder : Stored;
+        FileList(N)->SetCurrentFolder(Folder.isEmpty() ? QDir::homePath() : Folder);
+    }
+}
+
+void TMainForm::SaveFileViewSettings(TMemIniFile &Ini) const
+{
     for (int N = 1; N <= 4; ++N)
         Ini.WriteString(QStringLiteral("FileView%1").arg(N), QStringLiteral("Folder"), FileList(N)->CurrentFolder());
-    const QRect Bounds = normalGeometry().isValid() ? normalGeometry() : geometry();
-    Ini.WriteInteger(General, QStringLiteral("WindowLeft"), Bounds.left());
-    Ini.WriteInteger(General, QStringLiteral("WindowTop"), Bounds.top());
-    Ini.WriteInteger(General, QStringLiteral("WindowWidth"), Bounds.width());
-    Ini.WriteInteger(General, QStringLiteral("WindowHeight"), Bounds.height());
-    errno = 0;
-    if (!Ini.UpdateFile()) {
-        const int Code = errno;
-        Log(ReplacePlaceholders(Tr(TStr::Trans_MainForm_LastOsErrorOccoured), {QStringLiteral("%MSG%"), QStringLiteral("%CODE%")},
-                                {ConfigFileName() + QStringLiteral(": ") + qt_error_string(Code), QString::number(Code)}),
-            lkError, 1000);
-    }
 }
 
 void TMainForm::View_ViewStyleClick(int Tag)
@@ -451,7 +441,7 @@ void TMainForm::changeEvent(QEvent *Event)
 void TMainForm::ApplicationEventsMinimize()
 {
     FMinimized = true;
-    if (FMinimizeToSystemTray && QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (ProgramSettings().MinimizeToSystemTray && QSystemTrayIcon::isSystemTrayAvailable()) {
         FTrayIcon->show();
         QTimer::singleShot(0, this, &QWidget::hide); // no taskbar button while in the tray
     }
@@ -460,6 +450,6 @@ void TMainForm::ApplicationEventsMinimize()
 void TMainForm::ApplicationEventsRestore()
 {
     FMinimized = false;
-    if (FMinimizeToSystemTray)
+    if (ProgramSettings().MinimizeToSystemTray)
         FTrayIcon->hide();
 }

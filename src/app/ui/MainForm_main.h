@@ -17,6 +17,7 @@ class QTimer;
 class TBrowsingArea;
 class TLogWindow_Form;
 class TMainMenu;
+class TMemIniFile;
 
 // The main window: four browser windows in a browsing area, the bookmark panel on the right,
 // the desktop bars at the bottom, the main menu and the one-second timer.
@@ -72,7 +73,8 @@ private:
     void ApplicationEventsRestore();
     void AboutMenu_HelpClick();
     void AboutMenu_AboutClick();
-    QString ConfigFileName() const;
+    void LoadFileViewSettings(const TMemIniFile &Ini);
+    void SaveFileViewSettings(TMemIniFile &Ini) const;
 
     TLogWindow_Form *FLogWindow;
     TBrowsingArea *FBrowsingArea = nullptr;
@@ -84,7 +86,5 @@ private:
     TGeneralTimerSchedule FSchedule;
     std::array<TFileView *, 4> FFileViews{};
     bool FMinimized = false;
-    bool FMinimizeToSystemTray = false;
-    bool FSaveConfigOnClose = true;
     bool FClosing = false;
 };
