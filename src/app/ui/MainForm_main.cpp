@@ -4,6 +4,7 @@
 #include "LogWindow_main.h"
 #include "MainMenu.h"
 #include "MessageBoxes.h"
+#include "Settings_main.h"
 #include "base/Log.h"
 #include "app/core/Configuration.h"
 #include "app/core/ProcessConfiguration.h"
@@ -231,13 +232,14 @@ void TMainForm::ConnectMenu()
         for (int N = 1; N <= 4; ++N)
             FMainMenu->Item(QStringLiteral("View_Swap_Window%1").arg(N))->setEnabled(N != ActiveFileView());
     });
+    On("Configuration_Settings", [this] { Configuration_SettingsClick(); });
     On("AboutMenu_Help", [this] { AboutMenu_HelpClick(); });
     On("AboutMenu_About", [this] { AboutMenu_AboutClick(); });
     // Their windows and engines do not exist yet: shown, but nothing to click.
     for (const char *Name : {"View_Console", "View_Themes", "View_Themes_Default", "View_Themes_Black", "View_Themes_Classic",
                              "View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList", "Extras_DosCommand",
                              "Extras_SynchronizeFolders", "Extras_Search", "Extras_FileSplit", "Extras_DriveList",
-                             "Extras_VirtualDrives", "Configuration_Settings", "AboutMenu_UpdateOV"})
+                             "Extras_VirtualDrives", "AboutMenu_UpdateOV"})
         FMainMenu->Item(QString::fromLatin1(Name))->setEnabled(false);
 }
 
@@ -315,7 +317,7 @@ void TMainForm::ProcessConfiguration(bool Save, bool Force)
     Hooks.Loaded = [this, &Config](const TMemIniFile &) {
         FBrowsingArea->Ratios = Config.Ratios;
         setGeometry(VisibleBounds(Config.WindowBounds, minimumSize()));
-        FBrowsingWindowBottom->setVisible(Config.WeatherEnabled || Config.GlobalTimeEnabled);
+        ApplyDesktopBars();
         if (auto *Splitter = findChild<QSplitter *>(QStringLiteral("Bookmarks_Splitter"))) {
             const int Total = Splitter->sizes().value(0) + Splitter->sizes().value(1);
             Splitter->setSizes({std::max(0, Total - Config.BookmarksWidth), Config.BookmarksWidth});
@@ -380,6 +382,25 @@ void TMainForm::AboutMenu_HelpClick()
     // The page opens in the desktop's web browser: the default application for HTML.
     (new TZIPExtractAndExecuteThread(Archive, Temp + QStringLiteral("Help/"), QStringLiteral("index.html"), QString()))
         ->Start();
+}
+
+// The bottom panel holds the desktop bars; it shows while either is on.
+void TMainForm::ApplyDesktopBars()
+{
+    FBrowsingWindowBottom->setVisible(ProgramSettings().WeatherEnabled || ProgramSettings().GlobalTimeEnabled);
+}
+
+void TMainForm::Configuration_SettingsClick()
+{
+    TSettings_Form::THost Host;
+    Host.SwitchLanguage = [this](const QString &FileName) { SwitchLanguage(FileName); };
+    Host.ApplyTranslation = [this] { ApplyTranslation(); };
+    Host.ApplyDesktopBars = [this] { ApplyDesktopBars(); };
+    Host.SaveConfiguration = [this] { ProcessConfiguration(true, true); };
+    Host.ProgramPath = QCoreApplication::applicationFilePath();
+    Host.LanguagesFolders = ProgramFolders().LanguagesFolders;
+    TSettings_Form Form(ProgramSettings(), Host, this);
+    Form.exec();
 }
 
 void TMainForm::AboutMenu_AboutClick()

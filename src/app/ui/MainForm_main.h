@@ -73,6 +73,8 @@ private:
     void ApplicationEventsRestore();
     void AboutMenu_HelpClick();
     void AboutMenu_AboutClick();
+    void Configuration_SettingsClick();
+    void ApplyDesktopBars();
     void LoadFileViewSettings(const TMemIniFile &Ini);
     void SaveFileViewSettings(TMemIniFile &Ini) const;
 
