@@ -55,7 +55,7 @@ TConfiguration Changed()
 class tst_Configuration : public QObject
 {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void everyKeyRoundTrips_data();
@@ -74,7 +74,7 @@ private slots:
     void unreadableFileIsNeverReplaced();
     void fileIsPrivate();
 
-private:
+  private:
     QString Folder() const { return FDir.path() + QStringLiteral("/config/"); }
     QString FileName() const { return Folder() + QStringLiteral("config.ini"); }
     void WriteConfig(const QByteArray &Text)
@@ -164,7 +164,8 @@ void tst_Configuration::everyKeyRoundTrips_data()
         {"Bookmarks", "Width", "240"},
     };
     for (const auto &K : Keys)
-        QTest::newRow(K.Key) << QString::fromLatin1(K.Section) << QString::fromLatin1(K.Key) << QString::fromUtf8(K.Text);
+        QTest::newRow(K.Key) << QString::fromLatin1(K.Section) << QString::fromLatin1(K.Key)
+                             << QString::fromUtf8(K.Text);
 }
 
 void tst_Configuration::everyKeyRoundTrips()
@@ -278,7 +279,8 @@ void tst_Configuration::passwordIsStoredEncrypted()
 
 void tst_Configuration::unknownContentSurvivesSave()
 {
-    WriteConfig("; kept\n[ShortCut]\nView_Log=16460\n[General]\nSomethingElse=x\nLanguage=old.lng\n[PreviewWindows]\nTop=3\n");
+    WriteConfig(
+        "; kept\n[ShortCut]\nView_Log=16460\n[General]\nSomethingElse=x\nLanguage=old.lng\n[PreviewWindows]\nTop=3\n");
     TConfiguration Written = Changed();
     QVERIFY(Save(Written));
     const TMemIniFile Ini(FileName());
@@ -319,7 +321,9 @@ void tst_Configuration::stepsInOrder()
         Steps << "SaveWindows";
         Ini.WriteString("FileView1", "Folder", "/tmp/");
     };
-    Hooks.LoadWindows = [&](const TMemIniFile &Ini) { Steps << "LoadWindows:" + Ini.ReadString("FileView1", "Folder", ""); };
+    Hooks.LoadWindows = [&](const TMemIniFile &Ini) {
+        Steps << "LoadWindows:" + Ini.ReadString("FileView1", "Folder", "");
+    };
     Hooks.Loaded = [&](const TMemIniFile &) { Steps << "Loaded"; };
     Hooks.ApplyLayout = [&] { Steps << "ApplyLayout"; };
     Hooks.LoadTools = [&] { Steps << "LoadTools"; };

@@ -1,3 +1,4 @@
+#include "../ModalDialog.h"
 #include "../TestWorkers.h"
 #include "base/Log.h"
 #include "base/LogRows.h"
@@ -10,6 +11,7 @@
 #include "browser/core/FileList.h"
 #include "browser/ui/FileListView_main.h"
 #include "browser/ui/FileView_main.h"
+#include "core/FileNameCodec.h"
 #include "core/WorkerThread.h"
 #include "platform/ProgramFolders.h"
 #include "platform/TempFolder.h"
@@ -25,6 +27,8 @@
 #include <QtTest>
 
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -66,6 +70,9 @@ private slots:
     void exceptionIsLogged_data();
     void exceptionIsLogged();
     void configurationClampedAndWritten();
+    void foldersRoundTrip_data();
+    void foldersRoundTrip();
+    void settingsDialogFromMenu();
     void activeWindow();
     void languageSwitchWhileWorkerLogs();
     void helpOpensExtractedArchive_data();
@@ -143,11 +150,11 @@ void tst_MainForm::unwiredMenuItemsDisabled_data()
     for (const char *Name : {"View_Console", "View_Themes", "View_Themes_Default", "View_Themes_Black", "View_Themes_Classic",
                              "View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList", "Extras_DosCommand",
                              "Extras_SynchronizeFolders", "Extras_Search", "Extras_FileSplit", "Extras_DriveList",
-                             "Extras_VirtualDrives", "Configuration_Settings", "AboutMenu_UpdateOV"})
+                             "Extras_VirtualDrives", "AboutMenu_UpdateOV"})
         QTest::newRow(Name) << QString::fromLatin1(Name) << false;
     for (const char *Name : {"MainMenu_Close", "EditMenu_Open", "EditMenu_SelectMask", "View_Refresh", "View_Refresh_All",
                              "View_ViewStyle_OneWindow", "View_SplitView_Horizontal_50", "View_SameFolder_Window2", "View_Log",
-                             "AboutMenu_Help", "AboutMenu_About"})
+                             "AboutMenu_Help", "AboutMenu_About", "Configuration_Settings"})
         QTest::newRow(Name) << QString::fromLatin1(Name) << true;
 }
 
@@ -259,6 +266,41 @@ void tst_MainForm::configurationClampedAndWritten()
     QVERIFY(Text.contains("VerticalSplitLeft=1\n"));
     QVERIFY(Text.contains("[Other]\nKeep=me\n"));
     File.remove();
+}
+
+void tst_MainForm::foldersRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("Name"); // bytes of a folder's name
+    QTest::newRow("not UTF-8") << QByteArray("dir-\xff\xfe");
+    QTest::newRow("line break") << QByteArray("two\nlines");
+    QTest::newRow("UTF-8") << QByteArray("gr\xc3\xbc\xc3\x9f" "e");
+}
+
+void tst_MainForm::foldersRoundTrip()
+{
+    QFETCH(QByteArray, Name);
+    const QByteArray Raw = QFile::encodeName(FHome.path()) + "/" + Name;
+    QVERIFY(::mkdir(Raw.constData(), 0700) == 0);
+    const QString Folder = DecodeFileName(Raw) + "/";
+    FForm->FileList(2)->SetCurrentFolder(Folder);
+    QTRY_COMPARE(FForm->FileList(2)->CurrentFolder(), Folder);
+    FForm->ProcessConfiguration(true, false);
+    FForm->FileList(2)->SetCurrentFolder(FHome.path());
+    FForm->ProcessConfiguration(false, false);
+    QTRY_COMPARE(FForm->FileList(2)->CurrentFolder(), Folder);
+    QFile::remove(FHome.filePath("Config/config.ini"));
+    ::rmdir(Raw.constData());
+}
+
+void tst_MainForm::settingsDialogFromMenu()
+{
+    QString Parent;
+    WhenModal([&Parent](QDialog *Dialog) {
+        Parent = Dialog->parentWidget() ? Dialog->parentWidget()->objectName() : QString();
+        Dialog->findChild<QPushButton *>("Cancel_Button")->click();
+    });
+    Trigger("Configuration_Settings");
+    QCOMPARE(Parent, QStringLiteral("MainForm"));
 }
 
 void tst_MainForm::activeWindow()

@@ -7,7 +7,7 @@
 class tst_RegistrySettings : public QObject
 {
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void entries_data();
     void entries();
@@ -15,7 +15,7 @@ private slots:
     void execLineQuotesThePath();
     void dialogApplyLeavesAutostart();
 
-private:
+  private:
     static QByteArray Read(const QString &FileName)
     {
         QFile File(FileName);
@@ -58,8 +58,8 @@ void tst_RegistrySettings::entries_data()
                       "inode/directory=orvanel-folder.desktop;nautilus.desktop;\n\n");
     QTest::newRow("default already ours") << false << true << true << Ours << Ours;
     // Without the context entry the default action goes, even with the default box checked.
-    QTest::newRow("context off clears ours") << false << false << true << Ours
-                                             << QByteArray("[Default Applications]\n\n");
+    QTest::newRow("context off clears ours")
+        << false << false << true << Ours << QByteArray("[Default Applications]\n\n");
     QTest::newRow("default off clears ours only")
         << false << true << false
         << QByteArray("[Default Applications]\ninode/directory=orvanel-folder.desktop;nautilus.desktop;\n")
@@ -103,7 +103,8 @@ void tst_RegistrySettings::execLineQuotesThePath_data()
     QTest::addColumn<QString>("Path");
     QTest::addColumn<QByteArray>("Exec");
     QTest::newRow("blank") << "/opt/my apps/orvanel" << QByteArray("Exec=\"/opt/my apps/orvanel\" %f");
-    QTest::newRow("quote and dollar") << "/opt/a\"$HOME`x`/o" << QByteArray("Exec=\"/opt/a\\\\\"\\\\$HOME\\\\`x\\\\`/o\" %f");
+    QTest::newRow("quote and dollar") << "/opt/a\"$HOME`x`/o"
+                                      << QByteArray("Exec=\"/opt/a\\\\\"\\\\$HOME\\\\`x\\\\`/o\" %f");
     QTest::newRow("backslash") << "/opt/a\\b/o" << QByteArray("Exec=\"/opt/a\\\\\\\\b/o\" %f");
     QTest::newRow("field code") << "/opt/100%u/o" << QByteArray("Exec=\"/opt/100%%u/o\" %f");
 }

@@ -1,7 +1,6 @@
 #include "utilities/core/TextEncryption.h"
 
 #include <QtTest>
-
 #include <botan/block_cipher.h>
 #include <botan/cipher_mode.h>
 #include <botan/hash.h>
@@ -45,7 +44,7 @@ QByteArray Text(int Size)
 class tst_TextEncryption : public QObject
 {
     Q_OBJECT
-private slots:
+  private slots:
     void twofishKnownAnswers_data();
     void twofishKnownAnswers();
     void encryptMatchesCfb8_data();
@@ -67,11 +66,11 @@ void tst_TextEncryption::twofishKnownAnswers_data()
     QTest::addColumn<QByteArray>("Key");
     QTest::addColumn<QByteArray>("Plain");
     QTest::addColumn<QByteArray>("Cipher");
-    QTest::newRow("zero key, zero block") << QByteArray(24, 0) << QByteArray(16, 0)
-                                          << QByteArray::fromHex("EFA71F788965BD4453F860178FC19101");
-    QTest::newRow("zero key, chained block") << QByteArray(24, 0)
-                                             << QByteArray::fromHex("EFA71F788965BD4453F860178FC19101")
-                                             << QByteArray::fromHex("88B2B2706B105E36B446BB6D731A1E88");
+    QTest::newRow("zero key, zero block")
+        << QByteArray(24, 0) << QByteArray(16, 0) << QByteArray::fromHex("EFA71F788965BD4453F860178FC19101");
+    QTest::newRow("zero key, chained block")
+        << QByteArray(24, 0) << QByteArray::fromHex("EFA71F788965BD4453F860178FC19101")
+        << QByteArray::fromHex("88B2B2706B105E36B446BB6D731A1E88");
     QTest::newRow("chained key") << QByteArray::fromHex("EFA71F788965BD4453F860178FC191010000000000000000")
                                  << QByteArray::fromHex("88B2B2706B105E36B446BB6D731A1E88")
                                  << QByteArray::fromHex("39DA69D6BA4997D585B6DC073CA341B2");

@@ -6,9 +6,9 @@
 
 #include <QDate>
 #include <QTime>
-
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -19,6 +19,25 @@ const QString Weather = QStringLiteral("Gimicks.Weather");
 const QString GlobalTime = QStringLiteral("Gimicks.GlobalTime");
 const QString Bookmarks = QStringLiteral("Bookmarks");
 constexpr qint64 MsPerDay = 86400000;
+
+// The booleans of a section in the order they are written.
+using TFlags = std::pair<const char *, bool TConfiguration::*>[];
+const TFlags GeneralFlags = {
+    {"Configuration_General_SaveConfigOnChange", &TConfiguration::SaveConfigOnChange},
+    {"Configuration_General_RunOVWithWindows", &TConfiguration::RunOVWithWindows},
+    {"Configuration_General_AddOVToShellContext", &TConfiguration::AddOVToShellContext},
+    {"Configuration_General_MinimizeToSystemTray", &TConfiguration::MinimizeToSystemTray},
+    {"Configuration_General_UseWindowsContextMenu", &TConfiguration::UseWindowsContextMenu},
+    {"Configuration_General_SetOrvanelAsDefaultExplorer", &TConfiguration::SetOrvanelAsDefaultExplorer},
+};
+const TFlags FileCopyFlags = {
+    {"AskBeforeOverwrite", &TConfiguration::AskBeforeOverwrite},
+    {"AskBeforeDelete", &TConfiguration::AskBeforeDelete},
+    {"ApplySourceAttr", &TConfiguration::ApplySourceAttr},
+    {"ApplySourceDate", &TConfiguration::ApplySourceDate},
+    {"CancelOnReadError", &TConfiguration::CancelOnReadError},
+    {"CloseDialogAfterDone", &TConfiguration::CloseDialogAfterDone},
+};
 
 // A date-time as the file keeps it: days since 30 December 1899, the time as the fraction.
 double DateTimeToDays(const QDateTime &Time)
@@ -37,7 +56,7 @@ QDateTime DaysToDateTime(double Days)
 // convert: it reads differently under two different defaults.
 class TReader
 {
-public:
+  public:
     explicit TReader(const TMemIniFile &Ini)
         : FIni(Ini)
     {
@@ -60,8 +79,8 @@ public:
     {
         const QString Key = QLatin1String(Ident);
         const double Value = FIni.ReadFloat(Section, Key, Default);
-        if (FIni.ValueExists(Section, Key) && (FIni.ReadFloat(Section, Key, 0) != FIni.ReadFloat(Section, Key, 1)
-                                               || !std::isfinite(Value))) {
+        if (FIni.ValueExists(Section, Key) &&
+            (FIni.ReadFloat(Section, Key, 0) != FIni.ReadFloat(Section, Key, 1) || !std::isfinite(Value))) {
             Malformed(Section, Key);
             return Default;
         }
@@ -72,7 +91,7 @@ public:
         return FIni.ReadString(Section, QLatin1String(Ident), Default);
     }
 
-private:
+  private:
     void Malformed(const QString &Section, const QString &Key) const
     {
         if (!FIni.ValueExists(Section, Key))
@@ -113,8 +132,8 @@ QString DecodeStoredPassword(const QString &PassPhrase, const QString &Stored)
     try {
         return QString::fromUtf8(DecryptString(PassPhrase.toUtf8(), Base64Decode(Stored)));
     } catch (const EBase64Error &Error) {
-        Log(QStringLiteral("MainForm:ProcessConfiguration:Invalid value [Update] Proxy_Passwrd: ")
-                + QString::fromLatin1(Error.what()),
+        Log(QStringLiteral("MainForm:ProcessConfiguration:Invalid value [Update] Proxy_Passwrd: ") +
+                QString::fromLatin1(Error.what()),
             lkError, 1000);
         return QString();
     }
@@ -125,25 +144,14 @@ void ReadGeneralFlags(const TMemIniFile &Ini, TConfiguration &Config)
     const TReader R(Ini);
     const TConfiguration D;
     Config.SaveConfigOnClose = R.Bool(General, "Configuration_General_SaveConfigOnClose", D.SaveConfigOnClose);
-    Config.SaveConfigOnChange = R.Bool(General, "Configuration_General_SaveConfigOnChange", D.SaveConfigOnChange);
-    Config.RunOVWithWindows = R.Bool(General, "Configuration_General_RunOVWithWindows", D.RunOVWithWindows);
-    Config.AddOVToShellContext = R.Bool(General, "Configuration_General_AddOVToShellContext", D.AddOVToShellContext);
-    Config.MinimizeToSystemTray = R.Bool(General, "Configuration_General_MinimizeToSystemTray", D.MinimizeToSystemTray);
-    Config.UseWindowsContextMenu =
-        R.Bool(General, "Configuration_General_UseWindowsContextMenu", D.UseWindowsContextMenu);
-    Config.SetOrvanelAsDefaultExplorer =
-        R.Bool(General, "Configuration_General_SetOrvanelAsDefaultExplorer", D.SetOrvanelAsDefaultExplorer);
+    for (const auto &[Key, Field] : GeneralFlags)
+        Config.*Field = R.Bool(General, Key, D.*Field);
 }
 
 void WriteGeneralFlags(TMemIniFile &Ini, const TConfiguration &Config)
 {
-    Ini.WriteBool(General, QStringLiteral("Configuration_General_SaveConfigOnChange"), Config.SaveConfigOnChange);
-    Ini.WriteBool(General, QStringLiteral("Configuration_General_RunOVWithWindows"), Config.RunOVWithWindows);
-    Ini.WriteBool(General, QStringLiteral("Configuration_General_AddOVToShellContext"), Config.AddOVToShellContext);
-    Ini.WriteBool(General, QStringLiteral("Configuration_General_MinimizeToSystemTray"), Config.MinimizeToSystemTray);
-    Ini.WriteBool(General, QStringLiteral("Configuration_General_UseWindowsContextMenu"), Config.UseWindowsContextMenu);
-    Ini.WriteBool(General, QStringLiteral("Configuration_General_SetOrvanelAsDefaultExplorer"),
-                  Config.SetOrvanelAsDefaultExplorer);
+    for (const auto &[Key, Field] : GeneralFlags)
+        Ini.WriteBool(General, QLatin1String(Key), Config.*Field);
 }
 
 void ReadSettings(const TMemIniFile &Ini, TConfiguration &Config)
@@ -156,10 +164,9 @@ void ReadSettings(const TMemIniFile &Ini, TConfiguration &Config)
     Config.Ratios.HorizontalSplit = float(R.Float(General, "HorizontalSplit", D.Ratios.HorizontalSplit));
     Config.Ratios.Clamp();
     const QRect Created = Config.WindowBounds;
-    Config.WindowBounds = QRect(R.Integer(General, "WindowLeft", Created.left()),
-                                R.Integer(General, "WindowTop", Created.top()),
-                                R.Integer(General, "WindowWidth", Created.width()),
-                                R.Integer(General, "WindowHeight", Created.height()));
+    Config.WindowBounds =
+        QRect(R.Integer(General, "WindowLeft", Created.left()), R.Integer(General, "WindowTop", Created.top()),
+              R.Integer(General, "WindowWidth", Created.width()), R.Integer(General, "WindowHeight", Created.height()));
     Config.ExtendedMenus = R.Bool(General, "ExtendedMenus", D.ExtendedMenus);
     Config.LastOVUpdateVisible = R.String(General, "LastOVUpdateVisible", D.LastOVUpdateVisible);
 
@@ -175,12 +182,8 @@ void ReadSettings(const TMemIniFile &Ini, TConfiguration &Config)
     Config.Proxy_PassPhrase = R.String(Update, "Proxy_PassPhrase", D.Proxy_PassPhrase);
     Config.Proxy_Password = DecodeStoredPassword(Config.Proxy_PassPhrase, R.String(Update, "Proxy_Passwrd", QString()));
 
-    Config.AskBeforeOverwrite = R.Bool(FileCopy, "AskBeforeOverwrite", D.AskBeforeOverwrite);
-    Config.AskBeforeDelete = R.Bool(FileCopy, "AskBeforeDelete", D.AskBeforeDelete);
-    Config.ApplySourceAttr = R.Bool(FileCopy, "ApplySourceAttr", D.ApplySourceAttr);
-    Config.ApplySourceDate = R.Bool(FileCopy, "ApplySourceDate", D.ApplySourceDate);
-    Config.CancelOnReadError = R.Bool(FileCopy, "CancelOnReadError", D.CancelOnReadError);
-    Config.CloseDialogAfterDone = R.Bool(FileCopy, "CloseDialogAfterDone", D.CloseDialogAfterDone);
+    for (const auto &[Key, Field] : FileCopyFlags)
+        Config.*Field = R.Bool(FileCopy, Key, D.*Field);
     Config.CopyBufferSize =
         std::clamp(R.Integer(FileCopy, "CopyBufferSize", D.CopyBufferSize), MinCopyBufferSize, MaxCopyBufferSize);
     Config.OnDragNDrop = std::clamp(R.Integer(FileCopy, "OnDragNDrop", D.OnDragNDrop), 0, 1);
@@ -217,12 +220,8 @@ void WriteSettings(TMemIniFile &Ini, const TConfiguration &Config)
     Ini.WriteString(Update, Key("Proxy_User"), Config.Proxy_User);
     Ini.WriteString(Update, Key("Proxy_Passwrd"), EncodeStoredPassword(Config.Proxy_PassPhrase, Config.Proxy_Password));
 
-    Ini.WriteBool(FileCopy, Key("AskBeforeOverwrite"), Config.AskBeforeOverwrite);
-    Ini.WriteBool(FileCopy, Key("AskBeforeDelete"), Config.AskBeforeDelete);
-    Ini.WriteBool(FileCopy, Key("ApplySourceAttr"), Config.ApplySourceAttr);
-    Ini.WriteBool(FileCopy, Key("ApplySourceDate"), Config.ApplySourceDate);
-    Ini.WriteBool(FileCopy, Key("CancelOnReadError"), Config.CancelOnReadError);
-    Ini.WriteBool(FileCopy, Key("CloseDialogAfterDone"), Config.CloseDialogAfterDone);
+    for (const auto &[Ident, Field] : FileCopyFlags)
+        Ini.WriteBool(FileCopy, Key(Ident), Config.*Field);
     Ini.WriteInteger(FileCopy, Key("CopyBufferSize"), Config.CopyBufferSize);
     Ini.WriteInteger(FileCopy, Key("OnDragNDrop"), Config.OnDragNDrop);
 

@@ -8,14 +8,14 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <cerrno>
 
 namespace {
 
 void LogOsError(const QString &FileName, const QString &Message, int Code)
 {
-    Log(ReplacePlaceholders(Tr(TStr::Trans_MainForm_LastOsErrorOccoured), {QStringLiteral("%MSG%"), QStringLiteral("%CODE%")},
+    Log(ReplacePlaceholders(Tr(TStr::Trans_MainForm_LastOsErrorOccoured),
+                            {QStringLiteral("%MSG%"), QStringLiteral("%CODE%")},
                             {FileName + QStringLiteral(": ") + Message, QString::number(Code)}),
         lkError, 1000);
 }
@@ -36,7 +36,7 @@ void Run(const std::function<void()> &Hook)
 }
 
 bool SaveFile(bool Force, TConfiguration &Config, const QString &FileName, const QString &ProgramPath,
-          const TConfigurationHooks &Hooks)
+              const TConfigurationHooks &Hooks)
 {
     Run(Hooks.SaveBookmarks);
     TMemIniFile Ini(FileName);
@@ -63,7 +63,8 @@ bool SaveFile(bool Force, TConfiguration &Config, const QString &FileName, const
     return false;
 }
 
-void LoadFile(TConfiguration &Config, const QString &FileName, const QString &ProgramPath, const TConfigurationHooks &Hooks)
+void LoadFile(TConfiguration &Config, const QString &FileName, const QString &ProgramPath,
+              const TConfigurationHooks &Hooks)
 {
     const TMemIniFile Ini(FileName);
     Config.FileUnreadable = !Ini.ReadOk();

@@ -61,8 +61,8 @@ void SetDefaultFolderHandler(bool Ours)
 {
     TMemIniFile MimeApps(MimeAppsFile());
     const QString Entry = QLatin1String(FolderEntryName);
-    QStringList Handlers = MimeApps.ReadString(DefaultApplications, FolderType, QString())
-                               .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList Handlers =
+        MimeApps.ReadString(DefaultApplications, FolderType, QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (Ours == (Handlers.value(0) == Entry) && (Ours || !Handlers.contains(Entry)))
         return; // as wanted already: the file stays untouched
     Handlers.removeAll(Entry);
@@ -80,14 +80,14 @@ void SetDefaultFolderHandler(bool Ours)
 
 QString AutostartEntryFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/autostart/orvanel.desktop");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/orvanel.desktop");
 }
 
 QString FolderEntryFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QLatin1Char('/')
-           + QLatin1String(FolderEntryName);
+    return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QLatin1Char('/') +
+           QLatin1String(FolderEntryName);
 }
 
 QString MimeAppsFile()

@@ -26,6 +26,7 @@
 
 namespace {
 
+// The about values are read from the file as they are; only the strings are converted at load.
 QString WithLineBreaks(QString Text)
 {
     return Text.replace(QLatin1String(LanguageLineBreak), QStringLiteral("\n"));
@@ -235,10 +236,10 @@ void TSettings_Form::BuildUpdatePage()
     QWidget *Page = AddPage(snUpdate, TStr::Trans_SettingsForm_Update_Title);
     Page->setObjectName(QStringLiteral("Update_Panel"));
     FAutoUpdate = AddCheckBox(Page, "Update_AutoUpdate_CheckBox", TStr::Trans_SettingsForm_Update_UseAutoUpdate);
-    FAutoUpdateTime = AddComboBox(Page, "Update_AutoUpdate_Time_ComboBox",
-                                  {TStr::Trans_SettingsForm_Update_AutoUpdate_Day, TStr::Trans_SettingsForm_Update_AutoUpdate_Week,
-                                   TStr::Trans_SettingsForm_Update_AutoUpdate_2Weeks,
-                                   TStr::Trans_SettingsForm_Update_AutoUpdate_Month});
+    FAutoUpdateTime = AddComboBox(
+        Page, "Update_AutoUpdate_Time_ComboBox",
+        {TStr::Trans_SettingsForm_Update_AutoUpdate_Day, TStr::Trans_SettingsForm_Update_AutoUpdate_Week,
+         TStr::Trans_SettingsForm_Update_AutoUpdate_2Weeks, TStr::Trans_SettingsForm_Update_AutoUpdate_Month});
     Page->layout()->addWidget(FAutoUpdateTime);
     FUseProxy = AddCheckBox(Page, "Update_UseProxyServer_CheckBox", TStr::Trans_SettingsForm_Update_UseProxyServer);
     auto *Form = new QFormLayout;
@@ -271,16 +272,17 @@ void TSettings_Form::BuildFileCopyPage()
         AddCheckBox(Page, "FileCopy_ApplySourceDate_CheckBox", TStr::Trans_SettingsForm_FileCopy_ApplySourceDate);
     FCancelOnReadError =
         AddCheckBox(Page, "FileCopy_CancelOnReadError_CheckBox", TStr::Trans_SettingsForm_FileCopy_CancelOnReadError);
-    FCloseDialogAfterDone =
-        AddCheckBox(Page, "FileCopy_CloseDialogAfterDone_CheckBox", TStr::Trans_SettingsForm_FileCopy_CloseDialogOnDone);
+    FCloseDialogAfterDone = AddCheckBox(Page, "FileCopy_CloseDialogAfterDone_CheckBox",
+                                        TStr::Trans_SettingsForm_FileCopy_CloseDialogOnDone);
     auto *Form = new QFormLayout;
     auto *BufferRow = new QHBoxLayout;
     FBufferSize = AddEdit(Page, "FileCopy_BufferSize_Edit");
     BufferRow->addWidget(FBufferSize, 1);
     BufferRow->addWidget(AddLabel(Page, TStr::Trans_SettingsForm_FileCopy_BufferSizeByte));
     Form->addRow(AddLabel(Page, TStr::Trans_SettingsForm_FileCopy_BufferSize), BufferRow);
-    FDragDrop = AddComboBox(Page, "FileCopy_OnDragNDrop_ComboBox",
-                            {TStr::Trans_SettingsForm_FileCopy_DragDrop_Copy, TStr::Trans_SettingsForm_FileCopy_DragDrop_Move});
+    FDragDrop =
+        AddComboBox(Page, "FileCopy_OnDragNDrop_ComboBox",
+                    {TStr::Trans_SettingsForm_FileCopy_DragDrop_Copy, TStr::Trans_SettingsForm_FileCopy_DragDrop_Move});
     Form->addRow(AddLabel(Page, TStr::Trans_SettingsForm_FileCopy_DragDrop), FDragDrop);
     static_cast<QVBoxLayout *>(Page->layout())->addLayout(Form);
     static_cast<QVBoxLayout *>(Page->layout())->addStretch(1);
@@ -324,9 +326,9 @@ void TSettings_Form::BuildGimicksPage()
     Form->addRow(AddLabel(FWeatherGroup, TStr::Trans_SettingsForm_Gimicks_Weather_SelectCityMame), CityRow);
     FCityID = AddEdit(FWeatherGroup, "Gimicks_Weather_CityID");
     Form->addRow(AddLabel(FWeatherGroup, TStr::Trans_SettingsForm_Gimicks_Weather_SelectID), FCityID);
-    FTemperature = AddComboBox(FWeatherGroup, "Gimicks_Weather_Temperature",
-                               {TStr::Trans_SettingsForm_Gimicks_Weather_Celsius,
-                                TStr::Trans_SettingsForm_Gimicks_Weather_Fahrenheit});
+    FTemperature = AddComboBox(
+        FWeatherGroup, "Gimicks_Weather_Temperature",
+        {TStr::Trans_SettingsForm_Gimicks_Weather_Celsius, TStr::Trans_SettingsForm_Gimicks_Weather_Fahrenheit});
     Form->addRow(AddLabel(FWeatherGroup, TStr::Trans_SettingsForm_Gimicks_Weather_Temperature), FTemperature);
     Page->layout()->addWidget(FWeatherGroup);
     static_cast<QVBoxLayout *>(Page->layout())->addStretch(1);
@@ -355,7 +357,7 @@ void TSettings_Form::ApplyTranslation()
         (*It)->setText(0, Tr(NodeTexts[(*It)->data(0, Qt::UserRole).toInt()]));
     for (const auto &[Object, Key] : FTexts) {
         if (auto *Label = qobject_cast<QLabel *>(Object)) {
-            Label->setText(WithLineBreaks(Tr(Key)));
+            Label->setText(Tr(Key));
         } else if (auto *Button = qobject_cast<QAbstractButton *>(Object)) {
             Button->setText(Tr(Key).replace(QLatin1Char('&'), QLatin1String("&&")));
         } else if (auto *Group = qobject_cast<QGroupBox *>(Object)) {
@@ -436,15 +438,16 @@ void TSettings_Form::UpdateEnabled()
 
 void TSettings_Form::DefaultExplorerClicked(bool Checked)
 {
-    if (Checked && MessageBox(this, WithLineBreaks(Tr(TStr::Trans_SettingsForm_General_SetOVAsDefExplorer_Warn)),
-                              mkConfirmation) != idYes)
+    if (Checked &&
+        MessageBox(this, Tr(TStr::Trans_SettingsForm_General_SetOVAsDefExplorer_Warn), mkConfirmation) != idYes)
         FDefaultExplorer->setChecked(false);
 }
 
 void TSettings_Form::ShowLanguageAbout()
 {
     const int Index = FLanguage->currentIndex();
-    const TMemIniFile Ini(Index >= 0 && size_t(Index) < FLanguageFiles.size() ? FLanguageFiles[size_t(Index)] : QString());
+    const TMemIniFile Ini(Index >= 0 && size_t(Index) < FLanguageFiles.size() ? FLanguageFiles[size_t(Index)]
+                                                                              : QString());
     const QString Section = QStringLiteral("Language.About");
     const auto Value = [&](const char *Key) { return Ini.ReadString(Section, QLatin1String(Key), QString()); };
     FAuthor->setText(Value("Author"));
@@ -461,7 +464,7 @@ QString TSettings_Form::ChosenLanguageFile() const
 {
     const int Index = FLanguage->currentIndex();
     return Index >= 0 && size_t(Index) < FLanguageFiles.size() ? QFileInfo(FLanguageFiles[size_t(Index)]).fileName()
-                                                                : QString();
+                                                               : QString();
 }
 
 void TSettings_Form::Apply()

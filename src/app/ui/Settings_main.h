@@ -3,7 +3,6 @@
 #include "base/TranslationKeys.h"
 
 #include <QDialog>
-
 #include <functional>
 #include <vector>
 
@@ -25,11 +24,11 @@ struct TConfiguration;
 class TSettings_Form : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     struct THost {
         std::function<void(const QString &FileName)> SwitchLanguage; // load it, re-apply all texts
         std::function<void()> ApplyTranslation;                      // re-apply all texts
-        std::function<void()> ApplyDesktopBars; // show the bars and the bottom panel as the settings say
+        std::function<void()> ApplyDesktopBars;  // show the bars and the bottom panel as the settings say
         std::function<void()> SaveConfiguration; // ProcessConfiguration(true, true)
         QString ProgramPath;                     // for the folder entry
         QStringList LanguagesFolders;
@@ -44,7 +43,7 @@ public:
     void ApplyTranslation();
     void SelectNode(int Node);
 
-private:
+  private:
     QWidget *AddPage(TNode Node, TStr Title);
     QCheckBox *AddCheckBox(QWidget *Page, const char *Name, TStr Caption);
     QLabel *AddLabel(QWidget *Parent, TStr Caption);

@@ -1,10 +1,9 @@
 #include "TextEncryption.h"
 
+#include <algorithm>
 #include <botan/block_cipher.h>
 #include <botan/hash.h>
 #include <botan/secmem.h>
-
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -69,8 +68,8 @@ QString Base64Encode(const QByteArray &Bytes)
     QString Text;
     Text.reserve(Padded.size() / 3 * 4);
     for (qsizetype I = 0; I < Padded.size(); I += 3) {
-        const uint32_t Group = uint32_t(uint8_t(Padded[I])) << 16 | uint32_t(uint8_t(Padded[I + 1])) << 8
-                               | uint8_t(Padded[I + 2]);
+        const uint32_t Group =
+            uint32_t(uint8_t(Padded[I])) << 16 | uint32_t(uint8_t(Padded[I + 1])) << 8 | uint8_t(Padded[I + 2]);
         for (int Shift = 18; Shift >= 0; Shift -= 6)
             Text += QLatin1Char(Alphabet[(Group >> Shift) & 0x3F]);
     }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <stdexcept>
 
 // Text encryption as the program's files hold it: Twofish keyed with the SHA-1 digest of the
@@ -18,7 +17,7 @@ QString Base64Encode(const QByteArray &Bytes);
 
 class EBase64Error : public std::runtime_error
 {
-public:
+  public:
     EBase64Error();
 };
 

@@ -1,0 +1,356 @@
+#include "../ModalDialog.h"
+#include "app/core/Configuration.h"
+#include "app/core/RegistrySettings.h"
+#include "app/ui/Settings_main.h"
+#include "base/TranslationStrings.h"
+#include "platform/SystemInfo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+// The settings dialog's wiring: pages, filling, apply, reset, cancel and the host's hooks.
+class tst_Settings : public QObject
+{
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void treeShowsPages_data();
+    void treeShowsPages();
+    void fillShowsSettings();
+    void applyTakesControls_data();
+    void applyTakesControls();
+    void cancelAndResetKeepSettings();
+    void defaultExplorerAsks_data();
+    void defaultExplorerAsks();
+    void proxyFieldsFollowTheirBox();
+    void desktopBarPage();
+    void saveOnChange_data();
+    void saveOnChange();
+    void languagePage();
+    void applyWritesFolderEntryOnly();
+
+  private:
+    template <typename T> T *Child(const char *Name) const
+    {
+        T *Found = FForm->findChild<T *>(QString::fromLatin1(Name));
+        if (!Found)
+            qFatal("no child %s", Name);
+        return Found;
+    }
+    void Open()
+    {
+        delete FForm;
+        FForm = new TSettings_Form(FSettings, FHost);
+    }
+
+    QTemporaryDir FDir;
+    TConfiguration FSettings;
+    TSettings_Form::THost FHost;
+    TSettings_Form *FForm = nullptr;
+    QStringList FCalls; // hooks in the order they ran
+};
+
+void tst_Settings::initTestCase()
+{
+    const QString Languages = FDir.filePath("Languages/");
+    QDir().mkpath(Languages);
+    const auto Write = [&](const char *Name, const QByteArray &Version) {
+        QFile File(Languages + Name);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write("[Language.About]\nAuthor=A. " + QByteArray(Name) + "\nLanguageName=" + QByteArray(Name) +
+                   "\nVersion=" + Version + "\nComment=first%$#13$#10%second\n");
+    };
+    Write("English.lng", VersionText().toUtf8());
+    Write("german.LNG", "4.0.0.0");
+}
+
+void tst_Settings::init()
+{
+    FSettings = TConfiguration();
+    SetLanguageFileName(QStringLiteral("English.lng"));
+    FCalls.clear();
+    FHost = {};
+    FHost.SwitchLanguage = [this](const QString &FileName) {
+        FCalls << "SwitchLanguage:" + FileName;
+        SetLanguageFileName(FileName);
+    };
+    FHost.ApplyTranslation = [this] { FCalls << "ApplyTranslation"; };
+    FHost.ApplyDesktopBars = [this] { FCalls << "ApplyDesktopBars"; };
+    FHost.SaveConfiguration = [this] { FCalls << "SaveConfiguration"; };
+    FHost.ProgramPath = QStringLiteral("/opt/orvanel/orvanel");
+    FHost.LanguagesFolders = {FDir.filePath("Languages/")};
+    Open();
+}
+
+void tst_Settings::cleanup()
+{
+    delete FForm;
+    FForm = nullptr;
+    QFile::remove(FolderEntryFile());
+    QFile::remove(AutostartEntryFile());
+}
+
+void tst_Settings::treeShowsPages_data()
+{
+    QTest::addColumn<int>("Node");
+    QTest::addColumn<QString>("Panel"); // empty: no page
+    const char *Panels[] = {
+        "General_Panel", "Language_Panel", "Update_Panel", "FileCopy_Panel", "View_Panel", "", "", "", "",
+        "Gimicks_Panel"};
+    for (int Node = 0; Node < 10; ++Node)
+        QTest::addRow("node %d", Node) << Node << QString::fromLatin1(Panels[Node]);
+}
+
+void tst_Settings::treeShowsPages()
+{
+    QFETCH(int, Node);
+    auto *Tree = Child<QTreeWidget>("SelectOption_TreeView");
+    int Count = 0;
+    for (QTreeWidgetItemIterator It(Tree); *It; ++It)
+        ++Count;
+    QCOMPARE(Count, 10);
+    // Any other node first, so that choosing this one changes the page.
+    FForm->SelectNode(Node == 0 ? 9 : 0);
+    for (QTreeWidgetItemIterator It(Tree); *It; ++It)
+        if ((*It)->data(0, Qt::UserRole).toInt() == Node)
+            Tree->setCurrentItem(*It);
+    QWidget *Page = FForm->findChild<QStackedWidget *>()->currentWidget();
+    QTEST(Page->objectName(), "Panel");
+    QCOMPARE(Tree->currentItem()->text(0).isEmpty(), false);
+}
+
+void tst_Settings::fillShowsSettings()
+{
+    FSettings.AddOVToShellContext = true;
+    FSettings.SetOrvanelAsDefaultExplorer = true;
+    FSettings.UseWindowsContextMenu = true;
+    FSettings.UpdateRefreshTime = 2;
+    FSettings.Proxy_Port = 8080;
+    FSettings.Proxy_Password = QStringLiteral("pw");
+    FSettings.CopyBufferSize = 4096;
+    FSettings.OnDragNDrop = 1;
+    FSettings.GlobalTimeEnabled = true;
+    FSettings.WeatherTemperature = QStringLiteral("f");
+    Open();
+    QVERIFY(Child<QCheckBox>("General_SetOrvanelAsDefaultExplorer_CheckBox")->isChecked());
+    QVERIFY(Child<QRadioButton>("General_UseWindowsContextMenu")->isChecked());
+    QVERIFY(Child<QCheckBox>("General_AutoOpenLogWindow_CheckBox")->isChecked());
+    QVERIFY(!Child<QCheckBox>("General_AutoOpenLogWindow_CheckBox")->isEnabled());
+    QCOMPARE(Child<QComboBox>("Update_AutoUpdate_Time_ComboBox")->currentIndex(), 2);
+    QCOMPARE(Child<QLineEdit>("Update_Proxy_Port_Edit")->text(), QStringLiteral("8080"));
+    QCOMPARE(Child<QLineEdit>("Update_Proxy_Password_Edit")->echoMode(), QLineEdit::Password);
+    QCOMPARE(Child<QLineEdit>("FileCopy_BufferSize_Edit")->text(), QStringLiteral("4096"));
+    QCOMPARE(Child<QComboBox>("FileCopy_OnDragNDrop_ComboBox")->currentIndex(), 1);
+    // The bar box is checked while either bar shows; the combo selects the one that shows.
+    QVERIFY(Child<QCheckBox>("Gimicks_Enable")->isChecked());
+    QCOMPARE(Child<QComboBox>("Gimicks_SelectGimick")->currentIndex(), 1);
+    QCOMPARE(Child<QComboBox>("Gimicks_Weather_Temperature")->currentIndex(), 1);
+}
+
+void tst_Settings::applyTakesControls_data()
+{
+    QTest::addColumn<QString>("BufferText");
+    QTest::addColumn<int>("BufferSize");
+    QTest::addColumn<QString>("PortText");
+    QTest::addColumn<int>("Port");
+    QTest::newRow("5 bytes, port 3128") << "5" << 10 << "3128" << 3128;
+    QTest::newRow("not numbers") << "abc" << 8124 << "x" << 0;
+    QTest::newRow("65536") << "65536" << 65536 << "" << 0;
+}
+
+void tst_Settings::applyTakesControls()
+{
+    QFETCH(QString, BufferText);
+    QFETCH(QString, PortText);
+    Child<QLineEdit>("FileCopy_BufferSize_Edit")->setText(BufferText);
+    Child<QLineEdit>("Update_Proxy_Port_Edit")->setText(PortText);
+    Child<QLineEdit>("Update_Proxy_Password_Edit")->setText("secret");
+    Child<QComboBox>("FileCopy_OnDragNDrop_ComboBox")->setCurrentIndex(1);
+    Child<QCheckBox>("FileCopy_AskBeforeDelete_CheckBox")->setChecked(false);
+    Child<QCheckBox>("General_MinimizeToSystemTray_CheckBox")->setChecked(true);
+    Child<QPushButton>("Apply_Button")->click();
+    QTEST(FSettings.CopyBufferSize, "BufferSize");
+    QTEST(FSettings.Proxy_Port, "Port");
+    QCOMPARE(FSettings.Proxy_Password, QStringLiteral("secret"));
+    QCOMPARE(FSettings.OnDragNDrop, 1);
+    QVERIFY(!FSettings.AskBeforeDelete);
+    QVERIFY(FSettings.MinimizeToSystemTray);
+    QCOMPARE(Child<QLineEdit>("FileCopy_BufferSize_Edit")->text(), QString::number(FSettings.CopyBufferSize));
+    QVERIFY(FForm->isVisible() || !FForm->result()); // Apply keeps the dialog open
+}
+
+void tst_Settings::cancelAndResetKeepSettings()
+{
+    FForm->show();
+    auto *Tray = Child<QCheckBox>("General_MinimizeToSystemTray_CheckBox");
+    Tray->setChecked(true);
+    Child<QPushButton>("Reset_Button")->click();
+    QVERIFY(!Tray->isChecked());
+    Tray->setChecked(true);
+    Child<QPushButton>("Cancel_Button")->click();
+    QVERIFY(!FSettings.MinimizeToSystemTray);
+    QCOMPARE(FForm->result(), int(QDialog::Rejected));
+    QVERIFY(FCalls.isEmpty());
+
+    Open();
+    FForm->show();
+    Child<QCheckBox>("General_MinimizeToSystemTray_CheckBox")->setChecked(true);
+    Child<QPushButton>("Ok_Button")->click();
+    QVERIFY(FSettings.MinimizeToSystemTray);
+    QCOMPARE(FForm->result(), int(QDialog::Accepted));
+}
+
+void tst_Settings::defaultExplorerAsks_data()
+{
+    QTest::addColumn<QString>("Answer");
+    QTest::addColumn<bool>("Checked");
+    QTest::newRow("yes") << "Yes_Button" << true;
+    QTest::newRow("no") << "No_Button" << false;
+}
+
+void tst_Settings::defaultExplorerAsks()
+{
+    QFETCH(QString, Answer);
+    auto *Context = Child<QCheckBox>("General_IncludeOVInContextMenu_CheckBox");
+    auto *Default = Child<QCheckBox>("General_SetOrvanelAsDefaultExplorer_CheckBox");
+    QVERIFY(!Default->isEnabled());
+    Context->setChecked(true);
+    QVERIFY(Default->isEnabled());
+    QString Question;
+    WhenModal([&](QDialog *Box) {
+        Question = Box->findChild<QLabel *>("Message_Label")->text();
+        Box->findChild<QPushButton *>(Answer)->click();
+    });
+    Default->click();
+    QTEST(Default->isChecked(), "Checked");
+    QCOMPARE(Question, Tr(TStr::Trans_SettingsForm_General_SetOVAsDefExplorer_Warn));
+    QVERIFY(Question.contains('\n'));
+    Context->setChecked(false);
+    QVERIFY(!Default->isEnabled());
+}
+
+void tst_Settings::proxyFieldsFollowTheirBox()
+{
+    auto *UseProxy = Child<QCheckBox>("Update_UseProxyServer_CheckBox");
+    const char *Edits[] = {"Update_Proxy_IP_Edit", "Update_Proxy_Port_Edit", "Update_Proxy_User_Edit",
+                           "Update_Proxy_Password_Edit"};
+    for (bool On : {true, false}) {
+        UseProxy->setChecked(On);
+        for (const char *Name : Edits) {
+            auto *Edit = Child<QLineEdit>(Name);
+            QCOMPARE(Edit->isEnabled(), On);
+            const QColor Expected = FForm->palette().color(On ? QPalette::Base : QPalette::Button);
+            QCOMPARE(Edit->palette().color(QPalette::Disabled, QPalette::Base), Expected);
+            QCOMPARE(Edit->palette().color(QPalette::Active, QPalette::Base), Expected);
+        }
+    }
+    auto *AutoUpdate = Child<QCheckBox>("Update_AutoUpdate_CheckBox");
+    AutoUpdate->setChecked(true);
+    QVERIFY(Child<QComboBox>("Update_AutoUpdate_Time_ComboBox")->isEnabled());
+    AutoUpdate->setChecked(false);
+    QVERIFY(!Child<QComboBox>("Update_AutoUpdate_Time_ComboBox")->isEnabled());
+}
+
+void tst_Settings::desktopBarPage()
+{
+    FForm->show();
+    FForm->SelectNode(TSettings_Form::snGimicks);
+    auto *Enable = Child<QCheckBox>("Gimicks_Enable");
+    auto *Select = Child<QComboBox>("Gimicks_SelectGimick");
+    auto *Weather = Child<QGroupBox>("Gimicks_Weather");
+    QVERIFY(!Select->isEnabled());
+    QVERIFY(!Weather->isVisible());
+    Enable->setChecked(true);
+    QVERIFY(Select->isEnabled());
+    QVERIFY(Weather->isVisible());
+    QVERIFY(!Child<QPushButton>("Gimicks_Weather_CityValidate")->isEnabled()); // no city lookup yet
+    Child<QLineEdit>("Gimicks_Weather_CityName")->setText("Bergen");
+    Child<QComboBox>("Gimicks_Weather_Temperature")->setCurrentIndex(1);
+    Child<QPushButton>("Apply_Button")->click();
+    QVERIFY(FSettings.WeatherEnabled);
+    QVERIFY(!FSettings.GlobalTimeEnabled);
+    QCOMPARE(FSettings.WeatherCityName, QStringLiteral("Bergen"));
+    QCOMPARE(FSettings.WeatherTemperature, QStringLiteral("f"));
+    QVERIFY(FCalls.contains("ApplyDesktopBars"));
+
+    Select->setCurrentIndex(1);
+    QVERIFY(!Weather->isVisible());
+    Child<QPushButton>("Apply_Button")->click();
+    QVERIFY(!FSettings.WeatherEnabled);
+    QVERIFY(FSettings.GlobalTimeEnabled);
+    Enable->setChecked(false);
+    Child<QPushButton>("Apply_Button")->click();
+    QVERIFY(!FSettings.WeatherEnabled && !FSettings.GlobalTimeEnabled);
+}
+
+void tst_Settings::saveOnChange_data()
+{
+    QTest::addColumn<bool>("SaveOnChange");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+void tst_Settings::saveOnChange()
+{
+    QFETCH(bool, SaveOnChange);
+    Child<QCheckBox>("General_SaveConfigurationOnChange_CheckBox")->setChecked(SaveOnChange);
+    Child<QPushButton>("Apply_Button")->click();
+    QCOMPARE(FCalls.contains("SaveConfiguration"), SaveOnChange);
+    if (SaveOnChange)
+        QCOMPARE(FCalls.last(), QStringLiteral("SaveConfiguration")); // after every other step
+}
+
+void tst_Settings::languagePage()
+{
+    auto *Language = Child<QComboBox>("Language_ComboBox");
+    auto *Version = Child<QLabel>("Language_Version");
+    QCOMPARE(Language->currentText(), QStringLiteral("English"));
+    QCOMPARE(Child<QLabel>("Language_Author")->text(), QStringLiteral("A. English.lng"));
+    QCOMPARE(Child<QLabel>("Language_Comment")->text(), QStringLiteral("first\nsecond"));
+    QCOMPARE(Version->textFormat(), Qt::PlainText);
+    QVERIFY(!Version->styleSheet().contains("red"));
+
+    // The extended menus alone re-apply the texts.
+    auto *Extended = Child<QCheckBox>("General_ExtendedMenus_CheckBox");
+    Extended->setChecked(false);
+    Child<QPushButton>("Apply_Button")->click();
+    QVERIFY(!FSettings.ExtendedMenus);
+    QCOMPARE(FCalls.first(), QStringLiteral("ApplyTranslation"));
+
+    FCalls.clear();
+    Language->setCurrentIndex(Language->findText("german", Qt::MatchFixedString));
+    QCOMPARE(Version->text(), QStringLiteral("4.0.0.0"));
+    QVERIFY(Version->styleSheet().contains("red")); // another version than the program's
+    Child<QPushButton>("Apply_Button")->click();
+    // The file's own name: names are case-sensitive here.
+    QCOMPARE(FCalls.first(), QStringLiteral("SwitchLanguage:german.LNG"));
+    QCOMPARE(FSettings.Language, QStringLiteral("german.LNG"));
+
+    FCalls.clear();
+    Child<QPushButton>("Apply_Button")->click(); // the same language again: nothing to switch
+    QVERIFY(!FCalls.join(',').contains("SwitchLanguage") && !FCalls.contains("ApplyTranslation"));
+}
+
+void tst_Settings::applyWritesFolderEntryOnly()
+{
+    Child<QCheckBox>("General_RunOVWithWindows_CheckBox")->setChecked(true);
+    Child<QCheckBox>("General_IncludeOVInContextMenu_CheckBox")->setChecked(true);
+    Child<QPushButton>("Apply_Button")->click();
+    QVERIFY(FSettings.RunOVWithWindows);
+    QVERIFY(QFileInfo::exists(FolderEntryFile()));
+    QVERIFY(!QFileInfo::exists(AutostartEntryFile())); // written when the configuration is saved
+}
+
+QTEST_MAIN(tst_Settings)
+#include "tst_Settings.moc"
