@@ -192,7 +192,13 @@ public:
 private:
     enum class TCopyResult { Done, Failed, Skipped };
 
-    bool Stopped() const { return T.Terminated(); }
+    bool Stopped() const { return T.Terminated() && !T.FRunsToEnd; }
+    // The pause gate, passed before every file and every block; true while the job goes on.
+    bool Gate()
+    {
+        T.CheckPause();
+        return !Stopped();
+    }
     void Error(const QString &Message) { T.RaiseError(Message); }
 
     void CountFolder(const QByteArray &Path);
@@ -217,7 +223,6 @@ private:
     TFileCopyThread &T;
     const qint64 Block;
     std::unique_ptr<char[]> Buffer; // allocated once per job, at the first block that needs it
-    bool LastTransferOk = false;
 };
 
 // ---- start, counting pass and end ----
@@ -367,7 +372,7 @@ bool TFileCopyThread::TJob::TransferFile(const QString &Source, const QString &T
 
 bool TFileCopyThread::TJob::MoveFile(const QString &Source, const QString &TargetFolder)
 {
-    if (Stopped() || T.FOverwriteMode == omCancel)
+    if (!Gate() || T.FOverwriteMode == omCancel)
         return false;
     const QByteArray From = EncodeFileName(Source);
     const QString DestPath = WithSlash(TargetFolder) + FileNameOf(Source);
@@ -414,7 +419,7 @@ bool TFileCopyThread::TJob::MoveFile(const QString &Source, const QString &Targe
     }
     // Another file system (or a bind mount of the same one): copy, then delete the source only
     // after its copy was complete and closed without error.
-    if (CopyFile(Source, TargetFolder) != TCopyResult::Done || !LastTransferOk)
+    if (CopyFile(Source, TargetFolder) != TCopyResult::Done)
         return false;
     if (unlink(From.constData()) != 0) {
         Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDelete, Source));
@@ -461,8 +466,7 @@ void TFileCopyThread::TJob::CountSkipped(qint64 Size)
 
 TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString &Source, const QString &TargetFolder)
 {
-    LastTransferOk = false;
-    if (Stopped() || T.FOverwriteMode == omCancel)
+    if (!Gate() || T.FOverwriteMode == omCancel)
         return TCopyResult::Skipped;
     const QByteArray From = EncodeFileName(Source);
     const QString DestPath = WithSlash(TargetFolder) + FileNameOf(Source);
@@ -586,7 +590,6 @@ TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString
     }
     ++T.FilesDone;
     T.RaiseFileDone();
-    LastTransferOk = Complete;
     return Complete ? TCopyResult::Done : TCopyResult::Failed;
 }
 
@@ -669,7 +672,7 @@ bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &Source
 void TFileCopyThread::TJob::DeletePass()
 {
     T.RaiseState(csDeleting);
-    if (T.AskBeforeDelete) {
+    if (T.AskBeforeDelete && !T.List.isEmpty()) {
         QString Names;
         if (T.List.size() < 5) {
             Names = QStringLiteral("\n");
@@ -705,6 +708,8 @@ bool TFileCopyThread::TJob::DeleteEntry(int ParentFd, const QByteArray &Name, co
 {
     if (Folder)
         return DeleteFolderAt(ParentFd, Name, Path);
+    if (!Gate())
+        return false;
     T.SetCurrent(Path, {});
     T.RaiseCurrentFileChanged();
     if (unlinkat(ParentFd, Name.constData(), 0) != 0) {
@@ -766,6 +771,7 @@ TFileCopyThread *TFileCopyThread::NewSilentDelete(const QStringList &List, QObje
     Job->Kind = ckDelete;
     Job->AskBeforeDelete = false;
     Job->List = List;
+    Job->FRunsToEnd = true;
     Job->SetThreadPriority(tpLower);
     return Job;
 }

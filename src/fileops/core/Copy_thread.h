@@ -95,8 +95,9 @@ public:
     QString CurrentFile() const;
     QString CurrentTargetFolder() const;
 
-    // A delete of List without questions (AskBeforeDelete off); used for the program's
-    // temporary folders. Links are removed, never followed.
+    // A delete of List without questions (AskBeforeDelete off) that runs to its end even when
+    // told to stop, since an exit wait stops every worker; used for the program's temporary
+    // folders. Links are removed, never followed.
     static TFileCopyThread *NewSilentDelete(const QStringList &List, QObject *Owner = nullptr);
 
     // The remembered overwrite answer; worker only while it runs, readable when it has ended.
@@ -118,6 +119,7 @@ private:
     void RaiseFileDone();
 
     const int FBufferSize;
+    bool FRunsToEnd = false; // set before Start(), read by the worker
     int FOverwriteMode = omThisFile; // worker only while it runs
 
     mutable std::mutex FCurrentLock; // guards FCurrentFile and FCurrentTargetFolder
