@@ -1,12 +1,12 @@
 #include "core/FileNameCodec.h"
 #include "fileops/core/Copy_thread.h"
+#include "../Unprivileged.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -19,8 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr char AsUserVariable[] = "OV_COPY_TEST_AS_USER";
 
 // Files are made and read through their raw bytes, so names that are not UTF-8 work.
 bool WriteRaw(const QString &Path, const QByteArray &Data)
@@ -492,21 +490,8 @@ void tst_Copy_thread::moveFailingMidwayKeepsUncopiedSources()
 // Root reads everything, so the test runs itself as an unprivileged user.
 void tst_Copy_thread::unreadableSourcesAreReportedAndKept()
 {
-    if (geteuid() == 0 && !qEnvironmentVariableIsSet(AsUserVariable)) {
-        const QString Setpriv = QStandardPaths::findExecutable("setpriv");
-        if (Setpriv.isEmpty())
-            QSKIP("setpriv is needed to drop root's permissions");
-        QProcess Child;
-        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-        Environment.insert(AsUserVariable, "1");
-        Child.setProcessEnvironment(Environment);
-        Child.setProcessChannelMode(QProcess::MergedChannels);
-        Child.start(Setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                 QCoreApplication::applicationFilePath(), "unreadableSourcesAreReportedAndKept"});
-        QVERIFY(Child.waitForFinished(60000));
-        const QByteArray Output = Child.readAll();
-        QVERIFY2(Child.exitStatus() == QProcess::NormalExit && Child.exitCode() == 0, Output.constData());
-        QVERIFY2(Output.contains("PASS   : tst_Copy_thread::unreadableSourcesAreReportedAndKept()"), Output.constData());
+    if (!RunsUnprivileged()) {
+        OV_RERUN_UNPRIVILEGED(tst_Copy_thread, unreadableSourcesAreReportedAndKept);
         return;
     }
     // The target is another file system, so the files are read, not renamed.

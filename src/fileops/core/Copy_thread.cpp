@@ -58,6 +58,14 @@ bool SameFile(const struct stat &A, const struct stat &B)
     return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
 }
 
+// True when both paths, links followed, name one file (also through a hard link or bind mount).
+bool SamePath(const QByteArray &A, const QByteArray &B)
+{
+    struct stat StA {};
+    struct stat StB {};
+    return stat(A.constData(), &StA) == 0 && stat(B.constData(), &StB) == 0 && SameFile(StA, StB);
+}
+
 // Closes a descriptor when it goes out of scope.
 struct TFd {
     int Fd = -1;
@@ -200,6 +208,12 @@ private:
         return !Stopped();
     }
     void Error(const QString &Message) { T.RaiseError(Message); }
+    // A job that would destroy its own source: in the log and the window's list.
+    void Refuse(const QString &Message)
+    {
+        Log(Message, lkError, 1000);
+        Error(Message);
+    }
 
     void CountFolder(const QByteArray &Path);
     void CopyPass();
@@ -319,9 +333,7 @@ void TFileCopyThread::TJob::TransferFolderLine(const QString &Folder)
     // Into itself, below itself, or onto itself (a copy or move into its own parent).
     if (ContainsFolder(Source, T.Target)
         || (stat(EncodeFileName(Dest).constData(), &Existing) == 0 && SameFile(Source, Existing))) {
-        const QString Message = Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, Folder, T.Target);
-        Log(Message, lkError, 1000);
-        Error(Message);
+        Refuse(Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, Folder, T.Target));
         return;
     }
     TransferFolder(Folder, Dest);
@@ -388,12 +400,8 @@ bool TFileCopyThread::TJob::MoveFile(const QString &Source, const QString &Targe
         if (renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE) == 0)
             return true;
         if (errno == EEXIST) {
-            struct stat Existing {};
-            if (stat(To.constData(), &Existing) == 0 && stat(From.constData(), &Folder) == 0
-                && SameFile(Existing, Folder)) {
-                const QString Message = Text(TStr::Trans_CopyForm_Log_Error_SameFile, Source, DestPath);
-                Log(Message, lkError, 1000);
-                Error(Message);
+            if (SamePath(From, To)) {
+                Refuse(Text(TStr::Trans_CopyForm_Log_Error_SameFile, Source, DestPath));
                 return false;
             }
             switch (Decide(Source, DestPath)) {
@@ -483,13 +491,8 @@ TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString
     bool Replace = false;
     struct stat Existing {};
     if (lstat(To.constData(), &Existing) == 0) {
-        struct stat Followed {};
-        struct stat SourceFollowed {};
-        if (stat(To.constData(), &Followed) == 0 && stat(From.constData(), &SourceFollowed) == 0
-            && SameFile(Followed, SourceFollowed)) {
-            const QString Message = Text(TStr::Trans_CopyForm_Log_Error_SameFile, Source, DestPath);
-            Log(Message, lkError, 1000);
-            Error(Message);
+        if (SamePath(From, To)) {
+            Refuse(Text(TStr::Trans_CopyForm_Log_Error_SameFile, Source, DestPath));
             CountSkipped(Size);
             return TCopyResult::Failed;
         }
