@@ -4,7 +4,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,11 +44,6 @@ QString UserTempFolder()
     return Folder + QLatin1Char('/');
 }
 
-int RemoveEntry(const char *Path, const struct stat *, int, struct FTW *)
-{
-    return remove(Path) == 0 || errno == ENOENT ? 0 : -1;
-}
-
 } // namespace
 
 QString GetTempFolder()
@@ -67,27 +61,19 @@ QString GetTempFolder()
     return Folder;
 }
 
-void CleanStaleTempFolders()
+QStringList StaleTempFolders()
 {
     const QString Base = UserTempFolder();
     if (Base.isEmpty())
-        return;
+        return {};
+    QStringList Stale;
     const QStringList Names = QDir(Base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString &Name : Names) {
         const QString Pid = Name.section(QLatin1Char('-'), 0, 0);
         bool IsNumber = false;
         Pid.toLongLong(&IsNumber);
-        if (IsNumber && InstanceName(Pid) == Name)
-            continue; // that instance still runs
-        RemoveTree(Base + Name);
+        if (!IsNumber || InstanceName(Pid) != Name) // else that instance still runs
+            Stale << Base + Name;
     }
-}
-
-bool RemoveTree(const QString &Path)
-{
-    const QByteArray Native = QFile::encodeName(Path);
-    struct stat St {};
-    if (lstat(Native.constData(), &St) != 0)
-        return errno == ENOENT;
-    return nftw(Native.constData(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
+    return Stale;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The program's private temporary folder: QDir::tempPath() + "/OV_5_Temp-<uid>/" (mode 0700,
 // owned by the user), with one sub-folder per running instance so that two instances never
@@ -9,7 +10,5 @@
 // The instance folder, ending in "/", created on first use; empty when it cannot be made safe
 // (the shared folder belongs to someone else or is not a real folder).
 QString GetTempFolder();
-// Removes instance folders whose process is gone. Called once at start.
-void CleanStaleTempFolders();
-// Removes a tree without following symbolic links (a link is removed, never its target).
-bool RemoveTree(const QString &Path);
+// The instance folders whose process is gone; the start-up removes them (silent delete).
+QStringList StaleTempFolders();

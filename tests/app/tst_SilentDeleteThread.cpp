@@ -32,7 +32,7 @@ void tst_SilentDeleteThread::waitEndsWithTheThread()
     QObject Context;
     if (Detached)
         QTimer::singleShot(0, &Context, [] { TWorkerThread::TerminateAll(); });
-    QVERIFY(TSilentDeleteThread::SilentDeleteAndWait(Folder, std::chrono::seconds(5)));
+    QVERIFY(SilentDeleteAndWait({Folder}, std::chrono::seconds(5)));
     QVERIFY(!QFileInfo::exists(Folder));
     QVERIFY(QFileInfo::exists(Dir.path()));
     QCOMPARE(TWorkerThread::TerminateAll(), 0);

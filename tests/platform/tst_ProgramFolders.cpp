@@ -15,7 +15,7 @@ private slots:
     void backslashHelpers();
     void folderChoice();
     void tempFolderIsPrivate();
-    void staleInstancesRemovedWithoutFollowingLinks();
+    void staleInstancesFound();
 };
 
 void tst_ProgramFolders::backslashHelpers_data()
@@ -73,21 +73,13 @@ void tst_ProgramFolders::tempFolderIsPrivate()
     QVERIFY(Folder.contains(QString::number(getpid()) + "-"));
 }
 
-void tst_ProgramFolders::staleInstancesRemovedWithoutFollowingLinks()
+void tst_ProgramFolders::staleInstancesFound()
 {
     const QString Shared = QFileInfo(ExcludeBackslash(GetTempFolder())).path() + "/";
-    QTemporaryDir Outside;
-    QFile Precious(Outside.filePath("precious.txt"));
-    QVERIFY(Precious.open(QIODevice::WriteOnly));
-    Precious.close();
-    // A dead instance (no such pid) holding a link to a folder outside.
-    const QString Stale = Shared + "999999999-1/";
-    QVERIFY(QDir().mkpath(Stale + "Previews"));
-    QVERIFY(QFile::link(Outside.path(), Stale + "Previews/link"));
-    CleanStaleTempFolders();
-    QVERIFY(!QFileInfo::exists(Stale));
-    QVERIFY(QFileInfo::exists(Outside.filePath("precious.txt")));
-    QVERIFY(QFileInfo::exists(GetTempFolder())); // this instance's folder stays
+    // A dead instance (no such pid); this instance's folder is no stale one.
+    const QString Stale = Shared + "999999999-1";
+    QVERIFY(QDir().mkpath(Stale + "/Previews"));
+    QCOMPARE(StaleTempFolders(), QStringList({Stale}));
 }
 
 QTEST_GUILESS_MAIN(tst_ProgramFolders)

@@ -1,43 +1,45 @@
 #include "SilentDeleteThread.h"
 
-#include "platform/TempFolder.h"
+#include "fileops/core/Copy_thread.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
-TSilentDeleteThread::TSilentDeleteThread(const QString &Folder, QObject *Owner)
-    : TWorkerThread(Owner)
-    , FFolder(Folder)
+namespace {
+
+TFileCopyThread *NewJob(QStringList Paths)
 {
-    SetThreadPriority(tpLower);
+    Paths.removeAll(QString());
+    if (Paths.isEmpty())
+        return nullptr;
+    for (QString &Path : Paths)
+        while (Path.size() > 1 && Path.endsWith(QLatin1Char('/')))
+            Path.chop(1);
+    return TFileCopyThread::NewSilentDelete(Paths);
 }
 
-void TSilentDeleteThread::Execute()
+} // namespace
+
+void StartSilentDelete(const QStringList &Paths)
 {
-    RemoveTree(FFolder);
+    if (TFileCopyThread *Job = NewJob(Paths))
+        Job->Start();
 }
 
-void TSilentDeleteThread::StartSilentDelete(const QString &Folder)
+bool SilentDeleteAndWait(const QStringList &Paths, std::chrono::milliseconds Limit)
 {
-    if (Folder.isEmpty())
-        return;
-    (new TSilentDeleteThread(Folder))->Start();
-}
-
-bool TSilentDeleteThread::SilentDeleteAndWait(const QString &Folder, std::chrono::milliseconds Limit)
-{
-    if (Folder.isEmpty())
+    TFileCopyThread *Job = NewJob(Paths);
+    if (!Job)
         return true;
-    auto *Worker = new TSilentDeleteThread(Folder);
     QEventLoop Loop;
     bool Ended = false;
     // The thread's end, not OnTerminate: a detach on the way (a second TerminateAll) drops that.
-    QObject::connect(Worker, &QThread::finished, &Loop, [&] {
+    QObject::connect(Job, &QThread::finished, &Loop, [&] {
         Ended = true;
         Loop.quit();
     });
     QTimer::singleShot(Limit, &Loop, &QEventLoop::quit);
-    Worker->Start();
+    Job->Start();
     Loop.exec(QEventLoop::ExcludeUserInputEvents);
     return Ended;
 }

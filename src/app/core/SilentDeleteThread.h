@@ -2,26 +2,15 @@
 
 #include "core/WorkerThread.h"
 
-#include <QString>
+#include <QStringList>
 
 #include <chrono>
 
-// Deletes a folder tree (never following links) without asking; used for the temporary folder.
-class TSilentDeleteThread : public TWorkerThread
-{
-    Q_OBJECT
-public:
-    explicit TSilentDeleteThread(const QString &Folder, QObject *Owner = nullptr);
+// Deletes files and folder trees (never following links) on a copy engine's delete job, without
+// asking; used for the program's temporary folders. Paths may end in "/".
 
-    // Starts a deletion and returns at once.
-    static void StartSilentDelete(const QString &Folder);
-    // Starts a deletion and runs a local event loop, without user input, until its thread has
-    // ended or Limit has passed; returns whether it ended.
-    static bool SilentDeleteAndWait(const QString &Folder, std::chrono::milliseconds Limit = ExitWait);
-
-protected:
-    void Execute() override;
-
-private:
-    const QString FFolder; // set at construction, read by the worker
-};
+// Starts a deletion and returns at once.
+void StartSilentDelete(const QStringList &Paths);
+// Starts a deletion and runs a local event loop, without user input, until its thread has
+// ended or Limit has passed; returns whether it ended.
+bool SilentDeleteAndWait(const QStringList &Paths, std::chrono::milliseconds Limit = TWorkerThread::ExitWait);

@@ -417,7 +417,7 @@ void TMainForm::GeneralTimerTimer()
 {
     const TGeneralTimerSchedule::TActions Actions = FSchedule.Tick(FMinimized);
     if (Actions.CleanPreviews && !GetTempFolder().isEmpty())
-        TSilentDeleteThread::StartSilentDelete(GetTempFolder() + QStringLiteral("Previews/"));
+        StartSilentDelete({GetTempFolder() + QStringLiteral("Previews/")});
 }
 
 void TMainForm::closeEvent(QCloseEvent *Event)
@@ -441,7 +441,7 @@ void TMainForm::closeEvent(QCloseEvent *Event)
     const int Stuck = TWorkerThread::TerminateAll(ExitWaitLimit);
     if (Stuck > 0)
         Log(QStringLiteral("MainForm:CloseQuery:Workers still running: %1").arg(Stuck), lkError, 1000);
-    if (!TSilentDeleteThread::SilentDeleteAndWait(GetTempFolder(), ExitWaitLimit))
+    if (!SilentDeleteAndWait({GetTempFolder()}, ExitWaitLimit))
         Log(QStringLiteral("MainForm:CloseQuery:Temporary folder not removed in time"), lkError, 1000);
     ProcessConfiguration(true, false);
     FTrayIcon->hide();

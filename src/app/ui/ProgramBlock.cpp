@@ -7,6 +7,7 @@
 #include "SplashScreen_main.h"
 #include "base/DialogCaptions.h"
 #include "base/Log.h"
+#include "app/core/SilentDeleteThread.h"
 #include "app/core/StartupOptions.h"
 #include "base/TranslationStrings.h"
 #include "core/FileNameCodec.h"
@@ -147,7 +148,7 @@ int RunProgram(int Argc, char **Argv)
     } catch (...) {
     }
     try {
-        CleanStaleTempFolders();
+        SilentDeleteAndWait(StaleTempFolders());
     } catch (...) {
     }
 

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/WorkerThread.h"
+#include "fileops/core/OverwriteDecision.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+enum TCopyKind : std::uint8_t { ckCopy = 0, ckMove = 1, ckDelete = 2 };
+
+// Job states as the progress window shows them; 0 and 5 are never sent.
+enum TCopyState : std::uint8_t {
+    csPreparing = 0,
+    csCounting = 1,
+    csCopying = 2,
+    csMoving = 3,
+    csDeleting = 4,
+    csWaiting = 5,
+    csDone = 6,
+};
+
+// A clash handed to the overwrite dialog: the file in the target and the incoming one.
+struct TOverwriteQuestion {
+    QString ExistingPath;
+    QString SourcePath;     // for an archive entry: the archive file, "/" and the entry's path
+    qint64 SourceSize = -1; // -1 for a plain file (the dialog reads the file); an entry's size
+    QDateTime SourceDate;   // an entry's time; only used when SourceSize is not -1
+    int Mode = omThisFile;  // the job's current mode, omThisFile or omNotThisFile
+};
+
+// One copy, move or delete job over a transfer list of plain files and folders (lossless
+// paths, FileNameCodec), run on its own worker.
+//
+// The owner (the progress window) constructs it suspended, sets the fields, events and
+// questions below, then calls Start(); the job deletes itself when it has ended (TWorkerThread).
+// Cancel: Detach() then Terminate(); pause: SetPaused(), a gate the worker passes at every block.
+//
+// Progress numbers are stored by the worker only (atomics below) and read by the window from its
+// timers; the worker never waits for the user-interface thread because of progress. Events run
+// on the user-interface thread: OnCopyStateChanged and OnCopyError once per occurrence, in order;
+// OnCurrentFileChanged, OnCopyProgress and OnFileDone are coalesced (at most one of each is
+// pending, and it reports the numbers as they are when it runs). No event runs after a stop.
+// The two questions run on the user-interface thread while the worker waits for the answer.
+class TFileCopyThread : public TWorkerThread
+{
+    Q_OBJECT
+public:
+    // BufferSize: bytes per block (the setting CopyBufferSize, at least 10); it bounds the
+    // progress steps. AskBeforeOverwrite off overwrites every existing target without asking.
+    TFileCopyThread(int BufferSize, bool AskBeforeOverwrite, QObject *Owner = nullptr);
+    ~TFileCopyThread() override;
+
+    // Fields, set by the owner before Start().
+    bool AskBeforeOverwrite;
+    bool CancelOnReadError = true;
+    bool ApplySourceDate = true;
+    bool ApplySourceAttr = false; // permission bits
+    bool AskBeforeDelete = true;
+    TCopyKind Kind = ckCopy;
+    QStringList List; // the transfer list: full paths without a trailing "/"
+    QString Target;   // the target folder of a copy or move
+
+    // Events; set before Start(), run on the user-interface thread.
+    std::function<void(TFileCopyThread *Sender, int State)> OnCopyStateChanged;
+    std::function<void(TFileCopyThread *Sender, const QString &CurrentFile)> OnCurrentFileChanged;
+    std::function<void(TFileCopyThread *Sender, const QString &CurrentFile, const QString &TargetFolder,
+        qint64 Position, qint64 Size)>
+        OnCopyProgress;
+    std::function<void(TFileCopyThread *Sender, const QString &CurrentFile)> OnFileDone;
+    std::function<void(TFileCopyThread *Sender, const QString &Text)> OnCopyError;
+
+    // Questions; set before Start(), run on the user-interface thread while the worker waits.
+    // The overwrite dialog returns the new mode (0-15); mode 14 means it has renamed the existing
+    // file. Unset, a clash keeps the existing file. The delete confirmation gets the message
+    // and returns Yes; unset, nothing is deleted.
+    std::function<int(const TOverwriteQuestion &Question)> OnAskOverwrite;
+    std::function<bool(const QString &Message)> OnConfirmDelete;
+
+    // Progress numbers: written by the worker only, read by anyone at any time.
+    std::atomic<int> State{csPreparing};
+    std::atomic<qint64> TotalFiles{0}, FilesDone{0};
+    std::atomic<qint64> TotalSize{0}, DoneSize{0};
+    std::atomic<qint64> CurrentSize{0}, CurrentPos{0};
+    // Bytes copied since the window last took a speed sample; the window takes it with
+    // SpeedBytes.exchange(0), the worker adds to it.
+    std::atomic<qint64> SpeedBytes{0};
+    const QDateTime StartTime; // set at construction
+    // The file being worked on and its target folder; any thread (copies under a lock).
+    QString CurrentFile() const;
+    QString CurrentTargetFolder() const;
+
+    // A delete of List without questions (AskBeforeDelete off) that runs to its end even when
+    // told to stop, since an exit wait stops every worker; used for the program's temporary
+    // folders. Links are removed, never followed.
+    static TFileCopyThread *NewSilentDelete(const QStringList &List, QObject *Owner = nullptr);
+
+    // The remembered overwrite answer; worker only while it runs, readable when it has ended.
+    int OverwriteMode() const { return FOverwriteMode; }
+
+protected:
+    void Execute() override;
+
+private:
+    class TJob;
+    friend class TJob;
+
+    void SetCurrent(const QString &File, const QString &TargetFolder);
+    void RaiseState(int NewState);
+    void RaiseError(const QString &Text);
+    void RaiseCoalesced(bool Wanted, std::atomic<bool> &Pending, std::function<void()> Call);
+    void RaiseCurrentFileChanged();
+    void RaiseProgress();
+    void RaiseFileDone();
+
+    const int FBufferSize;
+    bool FRunsToEnd = false; // set before Start(), read by the worker
+    int FOverwriteMode = omThisFile; // worker only while it runs
+
+    mutable std::mutex FCurrentLock; // guards FCurrentFile and FCurrentTargetFolder
+    QString FCurrentFile;
+    QString FCurrentTargetFolder;
+
+    // Set by the worker when it posts a coalesced event, cleared on the user-interface thread
+    // when that event runs.
+    std::atomic<bool> FCurrentFilePending{false}, FProgressPending{false}, FFileDonePending{false};
+};
