@@ -1,7 +1,7 @@
 #include "Copy_Override.h"
 
+#include "CopyBoxes.h"
 #include "TitleBand.h"
-#include "base/DialogCaptions.h"
 #include "base/TranslationStrings.h"
 #include "core/FileNameCodec.h"
 #include "folders/core/helper_functions.h"
@@ -12,9 +12,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -57,31 +55,6 @@ QFrame *Line(QFrame::Shape Shape, QWidget *Parent)
 QString FolderPart(const QString &Path)
 {
     return Path.left(Path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-void ShowError(QWidget *Parent, const QString &Text)
-{
-    QMessageBox Box(QMessageBox::Critical, DialogCaptions(DialogLanguage()).Error, Text, QMessageBox::NoButton, Parent);
-    Box.setTextFormat(Qt::PlainText);
-    Box.addButton(DialogCaptions(DialogLanguage()).Ok, QMessageBox::AcceptRole);
-    Box.exec();
-}
-
-// The program's input box: a prompt and one edit; false when cancelled.
-bool AskText(QWidget *Parent, const QString &Caption, const QString &Prompt, QString &Value)
-{
-    QInputDialog Box(Parent);
-    Box.setWindowTitle(PlainWindowTitle(Caption));
-    Box.setLabelText(Prompt);
-    for (QLabel *Label : Box.findChildren<QLabel *>())
-        Label->setTextFormat(Qt::PlainText);
-    Box.setTextValue(Value);
-    Box.setOkButtonText(DialogCaptions(DialogLanguage()).Ok);
-    Box.setCancelButtonText(DialogCaptions(DialogLanguage()).Cancel);
-    if (Box.exec() != QDialog::Accepted)
-        return false;
-    Value = Box.textValue();
-    return true;
 }
 
 } // namespace
@@ -308,17 +281,18 @@ void TOverrideForm::ContinueClick()
 bool TOverrideForm::RenameExisting()
 {
     QString Name = FExistingPath.mid(FExistingPath.lastIndexOf(QLatin1Char('/')) + 1);
-    if (!AskText(this, Tr(TStr::Trans_Overwrite_Rename_QueryCaption), Tr(TStr::Trans_Overwrite_Rename_QueryText), Name))
+    if (!AskCopyText(this, Tr(TStr::Trans_Overwrite_Rename_QueryCaption), Tr(TStr::Trans_Overwrite_Rename_QueryText),
+                     Name))
         return false;
     const QString NewPath = FolderPart(FExistingPath) + Name;
     if (PathExists(NewPath)) {
-        ShowError(this, Tr(TStr::Trans_Overwrite_Rename_FileAlreadyExist));
+        ShowCopyError(this, Tr(TStr::Trans_Overwrite_Rename_FileAlreadyExist));
         return false;
     }
     const QByteArray From = EncodeFileName(FExistingPath), To = EncodeFileName(NewPath);
     if (renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE) != 0) {
-        ShowError(this, Tr(errno == EEXIST ? TStr::Trans_Overwrite_Rename_FileAlreadyExist
-                                           : TStr::Trans_Overwrite_Rename_CouldNotRename));
+        ShowCopyError(this, Tr(errno == EEXIST ? TStr::Trans_Overwrite_Rename_FileAlreadyExist
+                                               : TStr::Trans_Overwrite_Rename_CouldNotRename));
         return false;
     }
     return true;
