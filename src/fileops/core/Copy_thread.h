@@ -12,8 +12,6 @@
 #include <functional>
 #include <mutex>
 
-class TCopyArchive;
-
 enum TCopyKind : std::uint8_t { ckCopy = 0, ckMove = 1, ckDelete = 2 };
 
 // Job states as the progress window shows them; 0 and 5 are never sent.
@@ -67,8 +65,6 @@ public:
     TCopyKind Kind = ckCopy;
     QStringList List; // the transfer list: full paths without a trailing "/"
     QString Target;   // the target folder of a copy or move
-    // An archive the list's entries come from (not owned; marked busy while the job runs).
-    TCopyArchive *SourceArchive = nullptr;
 
     // Events; set before Start(), run on the user-interface thread.
     std::function<void(TFileCopyThread *Sender, int State)> OnCopyStateChanged;
@@ -116,6 +112,7 @@ private:
     void SetCurrent(const QString &File, const QString &TargetFolder);
     void RaiseState(int NewState);
     void RaiseError(const QString &Text);
+    void RaiseCoalesced(bool Wanted, std::atomic<bool> &Pending, std::function<void()> Call);
     void RaiseCurrentFileChanged();
     void RaiseProgress();
     void RaiseFileDone();

@@ -1,0 +1,844 @@
+#include "Copy_thread.h"
+
+#include "base/Log.h"
+#include "base/TranslationStrings.h"
+#include "core/FileNameCodec.h"
+#include "folders/core/helper_functions.h"
+
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Data moves in blocks of at least this size: the setting's 8124 bytes only bound the progress
+// steps, a block that small would make the copy several times slower than cp.
+constexpr qint64 MinBlockSize = 4 * 1024 * 1024;
+
+const QString SourcePlaceholder = QStringLiteral("%SOURCEFILENAME%");
+const QString DestPlaceholder = QStringLiteral("%DESTFILENAME%");
+
+QString Text(TStr Key, const QString &Source, const QString &Dest = {})
+{
+    return ReplacePlaceholders(Tr(Key), {SourcePlaceholder, DestPlaceholder},
+        {DisplayFileName(Source), DisplayFileName(Dest)});
+}
+
+QString WithSlash(const QString &Path)
+{
+    return Path.endsWith(QLatin1Char('/')) ? Path : Path + QLatin1Char('/');
+}
+
+QString FileNameOf(const QString &Path)
+{
+    return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString FolderOf(const QString &Path)
+{
+    return Path.left(Path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool IsArchiveLine(const QString &Line)
+{
+    return Line.startsWith(QLatin1String("ZIP://")) || Line.startsWith(QLatin1String("RAR://"))
+        || Line.startsWith(QLatin1String("7ZIP://"));
+}
+
+bool SameFile(const struct stat &A, const struct stat &B)
+{
+    return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
+}
+
+// Closes a descriptor when it goes out of scope.
+struct TFd {
+    int Fd = -1;
+    explicit TFd(int F)
+        : Fd(F)
+    {
+    }
+    ~TFd()
+    {
+        if (Fd >= 0)
+            close(Fd);
+    }
+    TFd(const TFd &) = delete;
+    TFd &operator=(const TFd &) = delete;
+    int Release() { return std::exchange(Fd, -1); }
+};
+
+struct TEntry {
+    QByteArray Name;
+    bool Folder = false; // a real folder, never a link to one
+};
+
+// The entries of an open folder, "." and ".." left out; none when the folder cannot be read
+// to its end (a listing error never passes for an empty folder). Takes over DirFd.
+std::optional<std::vector<TEntry>> ReadFolder(int DirFd)
+{
+    DIR *Dir = fdopendir(DirFd);
+    if (!Dir) {
+        close(DirFd);
+        return std::nullopt;
+    }
+    std::vector<TEntry> Entries;
+    errno = 0;
+    while (const dirent *Ent = readdir(Dir)) {
+        const std::string_view Name(Ent->d_name);
+        if (Name == "." || Name == "..")
+            continue;
+        bool Folder = Ent->d_type == DT_DIR;
+        if (Ent->d_type == DT_UNKNOWN) {
+            struct stat St {};
+            Folder = fstatat(dirfd(Dir), Ent->d_name, &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(St.st_mode);
+        }
+        Entries.push_back({QByteArray(Name.data(), qsizetype(Name.size())), Folder});
+        errno = 0;
+    }
+    const bool Failed = errno != 0;
+    closedir(Dir);
+    if (Failed)
+        return std::nullopt;
+    return Entries;
+}
+
+int OpenFolder(const QByteArray &Path)
+{
+    return open(Path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// True when Folder is TargetFolder or lies above it; the walk goes up through "..", so links
+// and bind mounts on the way to the target are seen through. A target that does not exist yet
+// is judged by its nearest existing parent.
+bool ContainsFolder(const struct stat &Folder, QString TargetFolder)
+{
+    int Fd = -1;
+    while (Fd < 0 && !TargetFolder.isEmpty()) {
+        Fd = open(EncodeFileName(TargetFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (Fd < 0)
+            TargetFolder = FolderOf(TargetFolder.endsWith(QLatin1Char('/')) ? TargetFolder.chopped(1) : TargetFolder);
+    }
+    TFd Current(Fd);
+    while (Current.Fd >= 0) {
+        struct stat St {};
+        if (fstat(Current.Fd, &St) != 0)
+            return false;
+        if (SameFile(St, Folder))
+            return true;
+        TFd Parent(openat(Current.Fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat Up {};
+        if (Parent.Fd < 0 || fstat(Parent.Fd, &Up) != 0 || SameFile(Up, St))
+            return false;
+        std::swap(Current.Fd, Parent.Fd);
+    }
+    return false;
+}
+
+// Writes all of Data at Offset, retrying short writes.
+bool WriteAll(int Fd, const char *Data, qint64 Size, qint64 Offset)
+{
+    while (Size > 0) {
+        const ssize_t N = pwrite(Fd, Data, size_t(Size), Offset);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N <= 0)
+            return false;
+        Data += N;
+        Size -= N;
+        Offset += N;
+    }
+    return true;
+}
+
+// Reads up to Size bytes at Offset, retrying short reads; -1 on a read error before any byte.
+qint64 ReadFull(int Fd, char *Data, qint64 Size, qint64 Offset)
+{
+    qint64 Got = 0;
+    while (Got < Size) {
+        const ssize_t N = pread(Fd, Data + Got, size_t(Size - Got), Offset + Got);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0)
+            return Got > 0 ? Got : -1;
+        if (N == 0)
+            break;
+        Got += N;
+    }
+    return Got;
+}
+
+} // namespace
+
+// One run of a job: the passes and their walks, on the worker thread.
+class TFileCopyThread::TJob
+{
+public:
+    explicit TJob(TFileCopyThread &Thread)
+        : T(Thread)
+        , Block(std::max<qint64>(Thread.FBufferSize, MinBlockSize))
+    {
+    }
+
+    void Run();
+
+private:
+    enum class TCopyResult { Done, Failed, Skipped };
+
+    bool Stopped() const { return T.Terminated(); }
+    void Error(const QString &Message) { T.RaiseError(Message); }
+
+    void CountFolder(const QByteArray &Path);
+    void CopyPass();
+    void DeletePass();
+
+    // A folder line of a copy or move: refused when the target lies inside it.
+    void TransferFolderLine(const QString &Folder);
+    bool TransferFolder(const QString &Source, const QString &TargetFolder);
+    bool TransferFile(const QString &Source, const QString &TargetFolder);
+    bool MoveFile(const QString &Source, const QString &TargetFolder);
+    TCopyResult CopyFile(const QString &Source, const QString &TargetFolder);
+    // Copies the open Source into the new file Dest; true when every byte arrived.
+    bool CopyData(int Source, int Dest, const QString &SourcePath, const QString &DestPath, qint64 Size);
+    // The answer for an existing Dest, asking the user when the mode settles nothing.
+    TOverwriteAnswer Decide(const QString &Source, const QString &Dest);
+    void CountSkipped(qint64 Size);
+
+    bool DeleteEntry(int ParentFd, const QByteArray &Name, const QString &Path, bool Folder);
+    bool DeleteFolderAt(int ParentFd, const QByteArray &Name, const QString &Path);
+
+    TFileCopyThread &T;
+    const qint64 Block;
+    std::unique_ptr<char[]> Buffer; // allocated once per job, at the first block that needs it
+    bool LastTransferOk = false;
+};
+
+// ---- start, counting pass and end ----
+
+void TFileCopyThread::TJob::Run()
+{
+    T.RaiseState(csCounting);
+    for (int I = 0; I < T.List.size(); ++I) {
+        const QString &Line = T.List[I];
+        if (IsArchiveLine(Line)) {
+            if (I >= 2)
+                ++T.TotalFiles;
+            continue;
+        }
+        const QByteArray Raw = EncodeFileName(Line);
+        struct stat St {};
+        if (lstat(Raw.constData(), &St) != 0)
+            continue;
+        if (S_ISDIR(St.st_mode)) {
+            CountFolder(Raw);
+        } else {
+            ++T.TotalFiles;
+            T.TotalSize += S_ISREG(St.st_mode) ? St.st_size : 0;
+        }
+    }
+    Log(QStringLiteral("MainForm:CopyThread:Initiated:") + QString::number(T.TotalFiles.load())
+            + QStringLiteral(" files; size: ") + FormatSize(0, false, T.TotalSize.load()),
+        lkInformation, 10);
+    Log(QStringLiteral("MainForm:CopyThread:Status:Copy mode: ") + QString::number(T.Kind), lkNotice, 15);
+    try {
+        if (T.Kind == ckDelete)
+            DeletePass();
+        else
+            CopyPass();
+    } catch (const std::exception &E) {
+        Log(QStringLiteral("MainForm:CopyThread:Exception:") + QString::fromLocal8Bit(E.what()), lkError, 1000);
+    }
+    Log(QStringLiteral("MainForm:CopyThread:Done, terminating"), lkInformation, 10);
+    T.RaiseState(csDone);
+}
+
+void TFileCopyThread::TJob::CountFolder(const QByteArray &Path)
+{
+    const int Fd = OpenFolder(Path);
+    if (Fd < 0)
+        return;
+    const auto Entries = ReadFolder(Fd);
+    if (!Entries)
+        return;
+    for (const TEntry &E : *Entries) {
+        const QByteArray Child = Path + '/' + E.Name;
+        if (E.Folder) {
+            CountFolder(Child);
+            continue;
+        }
+        struct stat St {};
+        ++T.TotalFiles;
+        if (lstat(Child.constData(), &St) == 0 && S_ISREG(St.st_mode))
+            T.TotalSize += St.st_size;
+    }
+}
+
+// ---- copy and move ----
+
+void TFileCopyThread::TJob::CopyPass()
+{
+    T.RaiseState(T.Kind == ckMove ? csMoving : csCopying);
+    const QString Target = WithSlash(T.Target);
+    for (int I = 0; I < T.List.size() && !Stopped(); ++I) {
+        const QString &Line = T.List[I];
+        if (IsArchiveLine(Line)) {
+            // No archive is attached to a plain job, so its entries cannot be found.
+            if (I >= 2)
+                Log(QStringLiteral("MainForm:CopyEngine:Error:Entry not found"), lkError, 5);
+            continue;
+        }
+        struct stat St {};
+        if (lstat(EncodeFileName(Line).constData(), &St) == 0 && S_ISDIR(St.st_mode))
+            TransferFolderLine(Line);
+        else if (T.Kind == ckMove)
+            MoveFile(Line, Target);
+        else
+            CopyFile(Line, Target);
+    }
+}
+
+void TFileCopyThread::TJob::TransferFolderLine(const QString &Folder)
+{
+    const QString Dest = WithSlash(T.Target) + FileNameOf(Folder);
+    struct stat Source {};
+    struct stat Existing {};
+    if (stat(EncodeFileName(Folder).constData(), &Source) != 0)
+        return;
+    // Into itself, below itself, or onto itself (a copy or move into its own parent).
+    if (ContainsFolder(Source, T.Target)
+        || (stat(EncodeFileName(Dest).constData(), &Existing) == 0 && SameFile(Source, Existing))) {
+        const QString Message = Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, Folder, T.Target);
+        Log(Message, lkError, 1000);
+        Error(Message);
+        return;
+    }
+    TransferFolder(Folder, Dest);
+}
+
+bool TFileCopyThread::TJob::TransferFolder(const QString &Source, const QString &TargetFolder)
+{
+    if (!CreateFolderPath(TargetFolder)) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, TargetFolder));
+        return false;
+    }
+    const QByteArray Raw = EncodeFileName(Source);
+    const int Fd = OpenFolder(Raw);
+    const auto Entries = Fd >= 0 ? ReadFolder(Fd) : std::nullopt;
+    if (!Entries) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotListFolder, Source));
+        return false;
+    }
+    const QString Into = WithSlash(TargetFolder);
+    bool AllDone = true;
+    for (const TEntry &E : *Entries) {
+        if (Stopped())
+            return false;
+        const QString Child = WithSlash(Source) + DecodeFileName(E.Name);
+        try {
+            const bool Done = E.Folder ? TransferFolder(Child, Into + DecodeFileName(E.Name))
+                                       : TransferFile(Child, Into);
+            AllDone = AllDone && Done;
+        } catch (const std::exception &) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCopy, Child));
+            AllDone = false;
+        }
+    }
+    // A move removes the folder once everything in it has gone; what stayed keeps it.
+    if (T.Kind == ckMove && AllDone && !Stopped() && rmdir(Raw.constData()) != 0) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDeleteFolder, Source));
+        return false;
+    }
+    return AllDone && !Stopped();
+}
+
+bool TFileCopyThread::TJob::TransferFile(const QString &Source, const QString &TargetFolder)
+{
+    if (T.Kind == ckMove)
+        return MoveFile(Source, TargetFolder);
+    return CopyFile(Source, TargetFolder) == TCopyResult::Done;
+}
+
+bool TFileCopyThread::TJob::MoveFile(const QString &Source, const QString &TargetFolder)
+{
+    if (Stopped() || T.FOverwriteMode == omCancel)
+        return false;
+    const QByteArray From = EncodeFileName(Source);
+    const QString DestPath = WithSlash(TargetFolder) + FileNameOf(Source);
+    const QByteArray To = EncodeFileName(DestPath);
+    struct stat St {};
+    struct stat Folder {};
+    if (lstat(From.constData(), &St) != 0) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotOpenSource, Source));
+        return false;
+    }
+    // Same file system: a rename, which never replaces an existing file unasked.
+    if (stat(EncodeFileName(TargetFolder).constData(), &Folder) == 0 && Folder.st_dev == St.st_dev) {
+        if (renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == EEXIST) {
+            struct stat Existing {};
+            if (stat(To.constData(), &Existing) == 0 && stat(From.constData(), &Folder) == 0
+                && SameFile(Existing, Folder)) {
+                const QString Message = Text(TStr::Trans_CopyForm_Log_Error_SameFile, Source, DestPath);
+                Log(Message, lkError, 1000);
+                Error(Message);
+                return false;
+            }
+            switch (Decide(Source, DestPath)) {
+            case TOverwriteAnswer::Overwrite:
+                if (rename(From.constData(), To.constData()) == 0)
+                    return true;
+                break;
+            case TOverwriteAnswer::RenameExisting:
+                if (renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE) == 0)
+                    return true;
+                break;
+            case TOverwriteAnswer::Skip:
+                Log(QStringLiteral("MainForm:CopyThread:SkippingFile"), lkNotice, 10);
+                return false;
+            default:
+                return false;
+            }
+        }
+        if (errno != EXDEV) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCopy, Source));
+            return false;
+        }
+    }
+    // Another file system (or a bind mount of the same one): copy, then delete the source only
+    // after its copy was complete and closed without error.
+    if (CopyFile(Source, TargetFolder) != TCopyResult::Done || !LastTransferOk)
+        return false;
+    if (unlink(From.constData()) != 0) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDelete, Source));
+        return false;
+    }
+    return true;
+}
+
+TOverwriteAnswer TFileCopyThread::TJob::Decide(const QString &Source, const QString &Dest)
+{
+    if (!T.AskBeforeOverwrite)
+        T.FOverwriteMode = omEveryFile;
+    if (T.FOverwriteMode == omRenameExisting)
+        T.FOverwriteMode = omThisFile;
+    const auto StampOf = [](const QString &Path) {
+        struct stat St {};
+        TFileStamp Stamp;
+        if (stat(EncodeFileName(Path).constData(), &St) == 0) {
+            Stamp.Size = St.st_size;
+            Stamp.Modified = QDateTime::fromMSecsSinceEpoch(qint64(St.st_mtim.tv_sec) * 1000
+                + St.st_mtim.tv_nsec / 1000000);
+        }
+        return Stamp;
+    };
+    const TFileStamp SourceStamp = StampOf(Source);
+    const TFileStamp Existing = StampOf(Dest);
+    TOverwriteAnswer Answer = DecideOverwrite(T.FOverwriteMode, SourceStamp, Existing, false);
+    if (Answer != TOverwriteAnswer::Ask)
+        return Answer;
+    int Mode = T.FOverwriteMode == omThisFile ? omThisFile : omNotThisFile;
+    const TOverwriteQuestion Question{Dest, Source, -1, {}, T.FOverwriteMode};
+    // Unanswered (no dialog, or the job was cancelled meanwhile), the existing file stays.
+    if (!T.OnAskOverwrite || !T.Synchronize([&] { Mode = T.OnAskOverwrite(Question); }))
+        Mode = omNotThisFile;
+    T.FOverwriteMode = std::clamp(Mode, 0, OverwriteModeCount - 1);
+    return DecideOverwrite(T.FOverwriteMode, SourceStamp, Existing, true);
+}
+
+void TFileCopyThread::TJob::CountSkipped(qint64 Size)
+{
+    T.DoneSize += std::max<qint64>(Size, 0);
+    ++T.FilesDone;
+}
+
+TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString &Source, const QString &TargetFolder)
+{
+    LastTransferOk = false;
+    if (Stopped() || T.FOverwriteMode == omCancel)
+        return TCopyResult::Skipped;
+    const QByteArray From = EncodeFileName(Source);
+    const QString DestPath = WithSlash(TargetFolder) + FileNameOf(Source);
+    const QByteArray To = EncodeFileName(DestPath);
+    struct stat St {};
+    const bool Found = lstat(From.constData(), &St) == 0;
+    const qint64 Size = Found && S_ISREG(St.st_mode) ? St.st_size : 0;
+    T.CurrentSize = Size;
+    T.CurrentPos = 0;
+    T.SetCurrent(Source, TargetFolder);
+
+    // A clash: never onto the source itself (the same folder, a link, a hard link, a bind
+    // mount), otherwise as the overwrite rules say.
+    bool Replace = false;
+    struct stat Existing {};
+    if (lstat(To.constData(), &Existing) == 0) {
+        struct stat Followed {};
+        struct stat SourceFollowed {};
+        if (stat(To.constData(), &Followed) == 0 && stat(From.constData(), &SourceFollowed) == 0
+            && SameFile(Followed, SourceFollowed)) {
+            const QString Message = Text(TStr::Trans_CopyForm_Log_Error_SameFile, Source, DestPath);
+            Log(Message, lkError, 1000);
+            Error(Message);
+            CountSkipped(Size);
+            return TCopyResult::Failed;
+        }
+        switch (Decide(Source, DestPath)) {
+        case TOverwriteAnswer::Overwrite:
+            Replace = true;
+            break;
+        case TOverwriteAnswer::RenameExisting:
+            break;
+        case TOverwriteAnswer::Cancel:
+            return TCopyResult::Skipped;
+        default:
+            Log(QStringLiteral("MainForm:CopyThread:SkippingFile"), lkNotice, 10);
+            CountSkipped(Size);
+            return TCopyResult::Skipped;
+        }
+        if (Replace && S_ISDIR(Existing.st_mode)) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
+            CountSkipped(Size);
+            return TCopyResult::Failed;
+        }
+    }
+    T.RaiseCurrentFileChanged();
+
+    // A replacement is written beside the old file and renamed over it once complete, so a
+    // failed or stopped copy leaves the old file as it was.
+    QByteArray Temp;
+    if (Replace)
+        Temp = EncodeFileName(WithSlash(TargetFolder)) + ".ov-copy-"
+            + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+    const QByteArray &Writing = Replace ? Temp : To;
+
+    bool Complete = false;
+    if (S_ISLNK(St.st_mode)) {
+        // A link is copied as a link.
+        QByteArray LinkTarget(qsizetype(St.st_size) + 1, Qt::Uninitialized);
+        const ssize_t N = readlink(From.constData(), LinkTarget.data(), size_t(LinkTarget.size()));
+        if (N < 0 || N >= LinkTarget.size()) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotOpenSource, Source));
+            CountSkipped(Size);
+            return TCopyResult::Failed;
+        }
+        LinkTarget.truncate(N);
+        if (symlink(LinkTarget.constData(), Writing.constData()) != 0) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
+            CountSkipped(Size);
+            return TCopyResult::Failed;
+        }
+        Complete = true;
+    } else {
+        Log(QStringLiteral("MainForm:CopyThread:OpenSource:") + Source, lkInformation, 5);
+        // Regular files only: a FIFO or a device is never read as data.
+        TFd In(Found && S_ISREG(St.st_mode) ? open(From.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1);
+        if (In.Fd < 0) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotOpenSource, Source));
+            CountSkipped(Size);
+            return TCopyResult::Failed;
+        }
+        Log(QStringLiteral("MainForm:CopyThread:CreateDest:") + DestPath, lkInformation, 5);
+        TFd Out(open(Writing.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (Out.Fd < 0) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
+            CountSkipped(Size);
+            return TCopyResult::Failed;
+        }
+        Complete = CopyData(In.Fd, Out.Fd, Source, DestPath, Size);
+        // Only a complete copy is stamped; a replacement is on the disk before it replaces.
+        if (Complete) {
+            if (T.ApplySourceDate) {
+                const timespec Times[2] = {St.st_atim, St.st_mtim};
+                futimens(Out.Fd, Times);
+            }
+            if (T.ApplySourceAttr)
+                fchmod(Out.Fd, St.st_mode & 07777);
+            if (Replace && fdatasync(Out.Fd) != 0)
+                Complete = false;
+        }
+        if (close(Out.Release()) != 0 && Complete) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_WriteError, Source, DestPath));
+            Complete = false;
+        }
+        if (!Complete) {
+            Log(QStringLiteral("MainForm:CopyThread:SkippedFile:FileIncomplete"), lkError, 15);
+            const qint64 Missing = Size - T.CurrentPos.load();
+            if (!Stopped() && Missing > 0)
+                Error(ReplacePlaceholders(Tr(TStr::Trans_CopyForm_Log_Error_CouldNotFinish),
+                    {SourcePlaceholder, QStringLiteral("%SIZE:DIFFERENCE%")},
+                    {DisplayFileName(Source), FormatSize(2, true, Missing)}));
+        }
+    }
+    if (Replace) {
+        if (Complete && rename(Temp.constData(), To.constData()) != 0) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
+            Complete = false;
+        }
+        if (!Complete)
+            unlink(Temp.constData());
+    }
+    ++T.FilesDone;
+    T.RaiseFileDone();
+    LastTransferOk = Complete;
+    return Complete ? TCopyResult::Done : TCopyResult::Failed;
+}
+
+bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &SourcePath, const QString &DestPath,
+    qint64 Size)
+{
+    const auto Advance = [&](qint64 N) {
+        T.CurrentPos += N;
+        T.DoneSize += N;
+        T.SpeedBytes += N;
+        T.RaiseProgress();
+    };
+    const qint64 Step = T.FBufferSize;
+    bool KernelCopy = true;
+    bool Unreadable = false;
+    qint64 Pos = 0;
+    while (T.CheckPause()) {
+        if (KernelCopy) {
+            loff_t In = Pos;
+            loff_t Out = Pos;
+            const ssize_t N = copy_file_range(Source, &In, Dest, &Out, size_t(Block), 0);
+            if (N > 0) {
+                Pos += N;
+                Advance(N);
+                continue;
+            }
+            if (N == 0)
+                break;
+            if (errno == EINTR)
+                continue;
+            if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
+                Error(Text(TStr::Trans_CopyForm_Log_Error_WriteError, SourcePath, DestPath));
+                return false;
+            }
+            // Not offered between these file systems, or an error: the block goes through the
+            // buffer, which tells read errors from write errors.
+            KernelCopy = false;
+        }
+        if (!Buffer)
+            Buffer.reset(new char[size_t(Block)]);
+        const qint64 N = ReadFull(Source, Buffer.get(), Block, Pos);
+        if (N == 0)
+            break;
+        if (N > 0) {
+            if (!WriteAll(Dest, Buffer.get(), N, Pos)) {
+                Error(Text(TStr::Trans_CopyForm_Log_Error_WriteError, SourcePath, DestPath));
+                return false;
+            }
+            Pos += N;
+            Advance(N);
+            continue;
+        }
+        // An unreadable block of the setting's size at Pos.
+        if (T.CancelOnReadError || Pos >= Size) {
+            Log(QStringLiteral("MainForm:CopyThread:ReadError:Skipping file"), lkError, 15);
+            Error(ReplacePlaceholders(Tr(TStr::Trams_CopyForm_Log_Error_ReadError),
+                {SourcePlaceholder, QStringLiteral("%SOURCEFILEPOS%")}, {DisplayFileName(SourcePath), QString::number(Pos)}));
+            return false;
+        }
+        Log(QStringLiteral("MainForm:CopyThread:ReadError:Avoiding skipping"), lkNotice, 10);
+        const qint64 Gap = std::min(Step, Size - Pos);
+        std::fill_n(Buffer.get(), Gap, '\0');
+        if (!WriteAll(Dest, Buffer.get(), Gap, Pos)) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_WriteError, SourcePath, DestPath));
+            return false;
+        }
+        Error(ReplacePlaceholders(Tr(TStr::Trans_CopyForm_Log_Error_ReadErrorZeroed),
+            {SourcePlaceholder, QStringLiteral("%SOURCEFILEPOS%"), QStringLiteral("%SIZE%")},
+            {DisplayFileName(SourcePath), QString::number(Pos), QString::number(Gap)}));
+        Unreadable = true;
+        Pos += Gap;
+        Advance(Gap);
+    }
+    // A stop, an unreadable range, or a source that ended early leaves the copy incomplete.
+    return !Stopped() && !Unreadable && Pos >= Size;
+}
+
+// ---- delete ----
+
+void TFileCopyThread::TJob::DeletePass()
+{
+    T.RaiseState(csDeleting);
+    if (T.AskBeforeDelete) {
+        QString Names;
+        if (T.List.size() < 5) {
+            Names = QStringLiteral("\n");
+            for (const QString &Line : T.List)
+                Names += DisplayFileName(FileNameOf(Line)) + QLatin1Char('\n');
+        }
+        const QString Message = ReplacePlaceholders(Tr(TStr::Trans_CopyForm_CopyThread_RemoveFromDisc),
+                                    {QStringLiteral("%DELETE:COUNT%")}, {QString::number(T.List.size())})
+            + Names;
+        bool Yes = false;
+        if (!T.OnConfirmDelete || !T.Synchronize([&] { Yes = T.OnConfirmDelete(Message); }) || !Yes)
+            return;
+    }
+    for (const QString &Line : T.List) {
+        if (Stopped())
+            return;
+        if (IsArchiveLine(Line))
+            continue;
+        const QString Folder = FolderOf(Line);
+        const TFd Parent(open(EncodeFileName(Folder.isEmpty() ? QStringLiteral(".") : Folder).constData(),
+            O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const QByteArray Name = EncodeFileName(FileNameOf(Line));
+        struct stat St {};
+        if (Parent.Fd < 0 || fstatat(Parent.Fd, Name.constData(), &St, AT_SYMLINK_NOFOLLOW) != 0) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDelete, Line));
+            continue;
+        }
+        DeleteEntry(Parent.Fd, Name, Line, S_ISDIR(St.st_mode));
+    }
+}
+
+bool TFileCopyThread::TJob::DeleteEntry(int ParentFd, const QByteArray &Name, const QString &Path, bool Folder)
+{
+    if (Folder)
+        return DeleteFolderAt(ParentFd, Name, Path);
+    T.SetCurrent(Path, {});
+    T.RaiseCurrentFileChanged();
+    if (unlinkat(ParentFd, Name.constData(), 0) != 0) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDelete, Path));
+        return false;
+    }
+    ++T.FilesDone;
+    T.RaiseProgress();
+    return true;
+}
+
+// Deletes a folder tree through descriptors, so a folder swapped for a link meanwhile is never
+// followed; a folder of another file system (a mount point) is left alone.
+bool TFileCopyThread::TJob::DeleteFolderAt(int ParentFd, const QByteArray &Name, const QString &Path)
+{
+    struct stat Parent {};
+    struct stat Self {};
+    const int Fd = openat(ParentFd, Name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (Fd < 0 || fstat(ParentFd, &Parent) != 0 || fstat(Fd, &Self) != 0 || Self.st_dev != Parent.st_dev) {
+        if (Fd >= 0)
+            close(Fd);
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDeleteFolder, Path));
+        return false;
+    }
+    const TFd Dir(dup(Fd));
+    const auto Entries = ReadFolder(Fd);
+    bool AllDone = Entries.has_value() && Dir.Fd >= 0;
+    if (!Entries)
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotListFolder, Path));
+    for (const TEntry &E : Entries ? *Entries : std::vector<TEntry>{}) {
+        if (Stopped())
+            return false;
+        AllDone = DeleteEntry(Dir.Fd, E.Name, WithSlash(Path) + DecodeFileName(E.Name), E.Folder) && AllDone;
+    }
+    if (!AllDone)
+        return false;
+    if (unlinkat(ParentFd, Name.constData(), AT_REMOVEDIR) != 0) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDeleteFolder, Path));
+        return false;
+    }
+    return true;
+}
+
+// ---- the thread ----
+
+TFileCopyThread::TFileCopyThread(int BufferSize, bool AskBeforeOverwrite, QObject *Owner)
+    : TWorkerThread(Owner)
+    , AskBeforeOverwrite(AskBeforeOverwrite)
+    , StartTime(QDateTime::currentDateTime())
+    , FBufferSize(std::max(BufferSize, 10))
+{
+}
+
+TFileCopyThread::~TFileCopyThread() = default;
+
+TFileCopyThread *TFileCopyThread::NewSilentDelete(const QStringList &List, QObject *Owner)
+{
+    auto *Job = new TFileCopyThread(8124, false, Owner);
+    Job->Kind = ckDelete;
+    Job->AskBeforeDelete = false;
+    Job->List = List;
+    Job->SetThreadPriority(tpLower);
+    return Job;
+}
+
+void TFileCopyThread::Execute()
+{
+    TJob(*this).Run();
+}
+
+QString TFileCopyThread::CurrentFile() const
+{
+    std::lock_guard Guard(FCurrentLock);
+    return FCurrentFile;
+}
+
+QString TFileCopyThread::CurrentTargetFolder() const
+{
+    std::lock_guard Guard(FCurrentLock);
+    return FCurrentTargetFolder;
+}
+
+void TFileCopyThread::SetCurrent(const QString &File, const QString &TargetFolder)
+{
+    std::lock_guard Guard(FCurrentLock);
+    FCurrentFile = File;
+    FCurrentTargetFolder = TargetFolder;
+}
+
+void TFileCopyThread::RaiseState(int NewState)
+{
+    State = NewState;
+    if (OnCopyStateChanged && !Terminated())
+        Queue([this, NewState] {
+            if (!Terminated())
+                OnCopyStateChanged(this, NewState);
+        });
+}
+
+void TFileCopyThread::RaiseError(const QString &Text)
+{
+    if (OnCopyError && !Terminated())
+        Queue([this, Text] {
+            if (!Terminated())
+                OnCopyError(this, Text);
+        });
+}
+
+// A coalesced event: posted only when none of its kind waits, reporting the state when it runs.
+void TFileCopyThread::RaiseCoalesced(bool Wanted, std::atomic<bool> &Pending, std::function<void()> Call)
+{
+    if (!Wanted || Terminated() || Pending.exchange(true))
+        return;
+    Queue([this, &Pending, Call = std::move(Call)] {
+        Pending = false;
+        if (!Terminated())
+            Call();
+    });
+}
+
+void TFileCopyThread::RaiseCurrentFileChanged()
+{
+    RaiseCoalesced(bool(OnCurrentFileChanged), FCurrentFilePending,
+        [this] { OnCurrentFileChanged(this, CurrentFile()); });
+}
+
+void TFileCopyThread::RaiseProgress()
+{
+    RaiseCoalesced(bool(OnCopyProgress), FProgressPending, [this] {
+        OnCopyProgress(this, CurrentFile(), CurrentTargetFolder(), CurrentPos.load(), CurrentSize.load());
+    });
+}
+
+void TFileCopyThread::RaiseFileDone()
+{
+    RaiseCoalesced(bool(OnFileDone), FFileDonePending, [this] { OnFileDone(this, CurrentFile()); });
+}
