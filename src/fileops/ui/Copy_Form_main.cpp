@@ -194,37 +194,27 @@ TCopy_Form::~TCopy_Form()
 
 void TCopy_Form::StartCopy(const QStringList &List, const QString &Target, TFileList *Reload)
 {
-    const TFileCopySettings &Settings = FileCopySettings();
-    auto *Job = new TFileCopyThread(Settings.CopyBufferSize, Settings.AskBeforeOverwrite, this);
-    Job->Kind = ckCopy;
-    Job->List = List;
-    Job->Target = Target;
-    Start(Job, Target, Reload);
+    Start(ckCopy, List, Target, true, Reload);
 }
 
 void TCopy_Form::StartMove(const QStringList &List, const QString &Target, TFileList *Reload)
 {
-    const TFileCopySettings &Settings = FileCopySettings();
-    auto *Job = new TFileCopyThread(Settings.CopyBufferSize, Settings.AskBeforeOverwrite, this);
-    Job->Kind = ckMove;
-    Job->List = List;
-    Job->Target = Target;
-    Start(Job, Target, Reload);
+    Start(ckMove, List, Target, true, Reload);
 }
 
 void TCopy_Form::StartDelete(const QStringList &List, bool Ask, TFileList *Reload)
 {
-    const TFileCopySettings &Settings = FileCopySettings();
-    auto *Job = new TFileCopyThread(Settings.CopyBufferSize, Settings.AskBeforeOverwrite, this);
-    Job->Kind = ckDelete;
-    Job->List = List;
-    Job->AskBeforeDelete = Ask && Settings.AskBeforeDelete;
-    Start(Job, QString(), Reload);
+    Start(ckDelete, List, QString(), Ask, Reload);
 }
 
-void TCopy_Form::Start(TFileCopyThread *Job, const QString &Target, TFileList *Reload)
+void TCopy_Form::Start(TCopyKind Kind, const QStringList &List, const QString &Target, bool Ask, TFileList *Reload)
 {
     const TFileCopySettings &Settings = FileCopySettings();
+    auto *Job = new TFileCopyThread(Settings.CopyBufferSize, Settings.AskBeforeOverwrite, this);
+    Job->Kind = Kind;
+    Job->List = List;
+    Job->Target = Target;
+    Job->AskBeforeDelete = Ask && Settings.AskBeforeDelete;
     Job->ApplySourceAttr = Settings.ApplySourceAttr;
     Job->ApplySourceDate = Settings.ApplySourceDate;
     Job->CancelOnReadError = Settings.CancelOnReadError;

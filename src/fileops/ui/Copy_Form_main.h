@@ -61,7 +61,7 @@ class TCopy_Form : public QWidget
 
   private:
     enum { StatusRows = 9 };
-    void Start(TFileCopyThread *Job, const QString &Target, TFileList *Reload);
+    void Start(TCopyKind Kind, const QStringList &List, const QString &Target, bool Ask, TFileList *Reload);
     void SetRow(int Row, const QString &Text);
     void AddLogLine(const QString &Text, bool Error);
     void CopyStateChanged(int State);
