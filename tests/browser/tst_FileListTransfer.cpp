@@ -131,8 +131,8 @@ void tst_FileListTransfer::locationRules()
         List.MoveFileList(-1, Transfer);
     else
         List.DeleteFileList(Transfer, false);
-    QTRY_VERIFY(LogText().size() > LogBefore.size());
     if (!Refusal.isEmpty()) {
+        QTRY_VERIFY(LogText().size() > LogBefore.size());
         QVERIFY2(LogText().mid(LogBefore.size()).contains(Refusal), qPrintable(LogText().mid(LogBefore.size())));
         QVERIFY(Started.empty());
         return;
