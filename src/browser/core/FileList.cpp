@@ -470,6 +470,89 @@ QStringList TFileList::CopyFileList()
     return {};
 }
 
+QString TFileList::TransferRefusal(const QStringList &List, bool Move) const
+{
+    const QString First = List.value(0);
+    const bool FromZip = First.startsWith(QLatin1String("ZIP://")), FromRar = First.startsWith(QLatin1String("RAR://")),
+               From7zip = First.startsWith(QLatin1String("7ZIP://"));
+    const bool FromArchive = FromZip || FromRar || From7zip;
+    // Until the archive engines lend their components to jobs, every job that needs one is
+    // refused with the text of a component that is not loaded.
+    switch (FFolderType) {
+    case ftFolder:
+        if (!FromArchive)
+            return {};
+        if (Move)
+            return Tr(FromZip   ? TStr::FileListView_Zip_CanNotMoveFromZip
+                      : FromRar ? TStr::Trans_MainForm_Delete_RARIsReadOnly
+                                : TStr::FileListView_7zip_CanNotMoveFromZip);
+        return Tr(FromZip   ? TStr::Trans_MainForm_Delete_ZIPInternalError
+                  : FromRar ? TStr::Trans_MainForm_Delete_RARInternalError
+                            : TStr::Trans_MainForm_Delete_7zipInternalError);
+    case ftNetwork:
+        return Tr(TStr::Trans_MainForm_Delete_NetworkReadOnly);
+    case ftRAR:
+        return Tr(TStr::Trans_MainForm_Delete_RARIsReadOnly);
+    case ftZIP:
+        return Tr(FromArchive ? TStr::FileListView_Paste_Error_InternalArchiveMove
+                              : TStr::Trans_MainForm_Delete_ZIPInternalError);
+    case ft7zip:
+        if (!Move)
+            return Tr(TStr::FileListView_Paste_Error_7zipReadOnly);
+        return Tr(FromArchive ? TStr::FileListView_Paste_Error_InternalArchiveMove
+                              : TStr::Trans_MainForm_Delete_7zipInternalError);
+    }
+    return {};
+}
+
+QString TFileList::TargetFolderOf(int TargetRow) const
+{
+    if (TargetRow >= 0 && TargetRow < FModel->rowCount() && TFileListModel::IsFolderItem(FModel->Item(TargetRow)))
+        return FCurrentFolder + FModel->Item(TargetRow).Data.Name + QLatin1Char('/');
+    return FCurrentFolder;
+}
+
+void TFileList::PasteFileList(int TargetRow, const QStringList &List)
+{
+    Trace(QStringLiteral("PasteFileList"), lkSystem, 20);
+    const QString Refusal = TransferRefusal(List, false);
+    if (!Refusal.isEmpty())
+        Log(Refusal, lkError, 1000);
+    else if (!List.isEmpty() && StartCopyJob)
+        StartCopyJob({ckCopy, List, TargetFolderOf(TargetRow)});
+}
+
+void TFileList::MoveFileList(int TargetRow, const QStringList &List)
+{
+    Trace(QStringLiteral("MoveFileList"), lkSystem, 20);
+    const QString Refusal = TransferRefusal(List, true);
+    if (!Refusal.isEmpty())
+        Log(Refusal, lkError, 1000);
+    else if (!List.isEmpty() && StartCopyJob)
+        StartCopyJob({ckMove, List, TargetFolderOf(TargetRow)});
+}
+
+void TFileList::DeleteFileList(const QStringList &List, bool Force)
+{
+    Trace(QStringLiteral("DeleteFileList"), lkSystem, 20);
+    if (FFolderType == ftZIP)
+        Log(Tr(TStr::Trans_MainForm_Delete_ZIPInternalError), lkError, 1000);
+    else if (FFolderType == ftFolder && !List.isEmpty() && StartCopyJob)
+        StartCopyJob({ckDelete, List, QString(), !Force});
+}
+
+bool TFileList::AcceptsDrop(const QStringList &List, bool FromThisList, int TargetRow) const
+{
+    if (FFolderType != ftFolder || Loading() || List.isEmpty())
+        return false;
+    if (!FromThisList)
+        return true;
+    if (List.size() >= FModel->rowCount() || TargetRow < 0 || TargetRow >= FModel->rowCount())
+        return false;
+    const TFileListModel::TItem &Item = FModel->Item(TargetRow);
+    return TFileListModel::IsFolderItem(Item) && !List.contains(FCurrentFolder + Item.Data.Name);
+}
+
 bool TFileList::CreateFile(const QString &Path)
 {
     if (Path.isEmpty() || FFolderType != ftFolder)

@@ -3,6 +3,7 @@
 #include "FileEntryData.h"
 #include "FileListModel.h"
 #include "core/WorkerThread.h"
+#include "fileops/core/Copy_thread.h"
 #include "folders/core/FolderType.h"
 
 #include <QObject>
@@ -84,6 +85,24 @@ public:
     // Lists from this many items on are sorted on a worker.
     static constexpr size_t SortOnWorkerFrom = 5000;
 
+    // Paste, move and delete: the list decides by its location whether the job may run, logs a
+    // refusal, and hands an allowed job to StartCopyJob (the view opens its progress window).
+    // TargetRow is the item under the mouse or the focused item (-1: none); a folder there is
+    // the target, else the current folder.
+    struct TCopyJob {
+        TCopyKind Kind;
+        QStringList List;
+        QString Target;  // empty for a delete
+        bool Ask = true; // a delete follows the "AskBeforeDelete" setting; false forces it
+    };
+    std::function<void(const TCopyJob &Job)> StartCopyJob;
+    void PasteFileList(int TargetRow, const QStringList &List);
+    void MoveFileList(int TargetRow, const QStringList &List);
+    void DeleteFileList(const QStringList &List, bool Force);
+    // Whether a drag of List may drop here: from elsewhere into a plain folder; inside this list
+    // only onto a folder item that is not dragged itself, and not with every item dragged.
+    bool AcceptsDrop(const QStringList &List, bool FromThisList, int TargetRow) const;
+
     // Asks a Yes/No question (the program's confirmation box); without one the answer is No.
     std::function<bool(const QString &Question)> AskYesNo;
     // Rows the views show now; their icons are looked up first.
@@ -116,6 +135,10 @@ private:
     QList<int> SelectedRows() const;
     int FocusedRow() const;
     void RunFiles(const QStringList &Paths);
+    // The refusal of a paste or move into this location, or of a list from an archive; empty
+    // when the job may run.
+    QString TransferRefusal(const QStringList &List, bool Move) const;
+    QString TargetFolderOf(int TargetRow) const;
 
     const int FWindowNumber;
     TFileListModel *FModel;

@@ -3,12 +3,16 @@
 #include "FileListDelegate.h"
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
+#include "core/TransferList.h"
+#include "fileops/ui/Copy_Form_main.h"
 #include "folders/core/helper_functions.h"
 #include "platform/DriveList.h"
 
 #include <QHeaderView>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QStackedLayout>
 #include <QTreeView>
@@ -30,7 +34,9 @@ void SetUpView(QAbstractItemView *View, TFileList *List, TFileListDelegate *Dele
     View->setSelectionMode(QAbstractItemView::ExtendedSelection);
     View->setEditTriggers(QAbstractItemView::NoEditTriggers);
     View->setDragEnabled(true);
-    View->setDragDropMode(QAbstractItemView::DragOnly);
+    // Drops are taken by the list's filter; the view itself never moves rows.
+    View->setDragDropMode(QAbstractItemView::DragDrop);
+    View->setDropIndicatorShown(false);
     View->setTextElideMode(Qt::ElideRight);
 }
 
@@ -82,6 +88,7 @@ TFileListView::TFileListView(int WindowNumber, QWidget *Parent)
             [this](int Row) { CurrentView()->scrollTo(FList->Model()->index(Row, 0)); });
     connect(FList, &TFileList::ColorChanged, this, &TFileListView::Repaint);
     FList->VisibleRows = [this] { return VisibleRows(); };
+    FList->StartCopyJob = [this](const TFileList::TCopyJob &Job) { StartCopyJob(Job); };
     SetBackgroundColor(FBackgroundColor);
     SetViewStyle(vsReport);
 }
@@ -198,9 +205,60 @@ void TFileListView::ChangeToRootFolder()
         FList->SetCurrentFolder(Root);
 }
 
+void TFileListView::StartCopyJob(const TFileList::TCopyJob &Job)
+{
+    auto *Form = new TCopy_Form(window());
+    Form->show();
+    Form->raise();
+    Form->activateWindow();
+    // Plain jobs reload no list: the watched folders show their results.
+    if (Job.Kind == ckDelete)
+        Form->StartDelete(Job.List, Job.Ask);
+    else if (Job.Kind == ckMove)
+        Form->StartMove(Job.List, Job.Target);
+    else
+        Form->StartCopy(Job.List, Job.Target);
+}
+
+bool TFileListView::DragEvent(QObject *Viewport, QEvent *Event)
+{
+    auto *Drop = static_cast<QDropEvent *>(Event);
+    if (!Drop->mimeData()->hasFormat(QString::fromLatin1(UriListMimeType)))
+        return false;
+    const QStringList List = TransferListFromMimeData(*Drop->mimeData());
+    // A drag from this list may still reach a folder item: its entry only asks for the place.
+    const bool FromThisList =
+        (Drop->source() == FReport || Drop->source() == FIcons) && Event->type() != QEvent::DragEnter;
+    auto *View = Viewport == FReport->viewport() ? static_cast<QAbstractItemView *>(FReport) : FIcons;
+    const QModelIndex Under = View->indexAt(Drop->position().toPoint());
+    const int Row = Under.isValid() ? Under.row() : -1;
+    if (!FList->AcceptsDrop(List, FromThisList, Row)) {
+        Drop->ignore();
+        return true;
+    }
+    // Always a copy for the drag itself: the job does the move, and the source view must
+    // not remove rows on its own.
+    Drop->setDropAction(Qt::CopyAction);
+    Drop->accept();
+    if (Event->type() != QEvent::Drop)
+        return true;
+    if (FileCopySettings().OnDragNDrop == 1)
+        FList->MoveFileList(Row, List);
+    else
+        FList->PasteFileList(Row, List);
+    return true;
+}
+
 bool TFileListView::eventFilter(QObject *Watched, QEvent *Event)
 {
     switch (Event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (Watched == FReport->viewport() || Watched == FIcons->viewport())
+            if (DragEvent(Watched, Event))
+                return true;
+        break;
     case QEvent::FocusIn:
         emit Entered();
         break;

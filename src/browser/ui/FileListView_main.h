@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/core/FileList.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -9,7 +11,6 @@ class QAbstractItemView;
 class QListView;
 class QStackedLayout;
 class QTreeView;
-class TFileList;
 class TFileListDelegate;
 
 // View styles of a list, as stored in configuration files.
@@ -62,6 +63,10 @@ private:
     // Ctrl+Backspace: the root of the current location.
     void ChangeToRootFolder();
     std::pair<int, int> VisibleRows() const;
+    // Opens a progress window in front and starts the job the list allowed in it.
+    void StartCopyJob(const TFileList::TCopyJob &Job);
+    // Drags over a view and drops on it (the filter's part); true when the event was handled.
+    bool DragEvent(QObject *Viewport, QEvent *Event);
 
     TFileList *FList;
     TFileListDelegate *FDelegate;

@@ -1,0 +1,265 @@
+#include "../folders/LogText.h"
+#include "base/Log.h"
+#include "browser/core/FileList.h"
+#include "browser/core/FileListModel.h"
+#include "browser/ui/FileListView_main.h"
+#include "core/FileNameCodec.h"
+#include "fileops/ui/Copy_Form_main.h"
+#include "folders/core/helper_functions.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// Paste, move, delete and drops of the file lists: which location allows which job, which
+// folder a job goes to, and real jobs started from a list and from a drop.
+
+namespace {
+
+// Written through the raw bytes of the path, so names that are not UTF-8 come out exact.
+void WriteFile(const QString &Path, const QByteArray &Data = "data")
+{
+    QVERIFY(CreateFolderPath(Path.left(Path.lastIndexOf(QLatin1Char('/')) + 1)));
+    const int Fd = open(EncodeFileName(Path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(Fd >= 0);
+    QCOMPARE(write(Fd, Data.constData(), size_t(Data.size())), ssize_t(Data.size()));
+    close(Fd);
+}
+
+bool Load(TFileList &List, const QString &Folder)
+{
+    QSignalSpy Done(&List, &TFileList::FolderLoadDone);
+    List.SetCurrentFolder(Folder);
+    return Done.wait(10000);
+}
+
+int RowOf(const TFileList &List, const QString &Name)
+{
+    for (int Row = 0; Row < List.Model()->rowCount(); ++Row)
+        if (List.Model()->Item(Row).Data.Name == Name)
+            return Row;
+    return -1;
+}
+
+bool NoCopyWindowOpen()
+{
+    for (QWidget *Top : QApplication::topLevelWidgets())
+        if (qobject_cast<TCopy_Form *>(Top))
+            return false;
+    return true;
+}
+
+} // namespace
+
+class tst_FileListTransfer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { TLog::Create(false); }
+    void locationRules_data();
+    void locationRules();
+    void targetFolder();
+    void acceptsDrop_data();
+    void acceptsDrop();
+    void pasteRunsInAProgressWindow();
+    void dropCopiesOrMoves_data();
+    void dropCopiesOrMoves();
+};
+
+void tst_FileListTransfer::locationRules_data()
+{
+    QTest::addColumn<QString>("Location"); // a name in the test folder, or an smb:// path
+    QTest::addColumn<QString>("Operation");
+    QTest::addColumn<QString>("FirstLine"); // the transfer list's first line; "" for a plain file
+    QTest::addColumn<QString>("Refusal");   // empty: the job starts
+    const QString Network = QStringLiteral("Network identifier folders are read only");
+    const QString RarReadOnly = QStringLiteral("Sorry, but RAR files are read only!");
+    const QString ArchiveToArchive = QStringLiteral("You can not copy any file from archive to archive!");
+    const QString NoZip = QStringLiteral("Internal error - ZIP engine not loaded.");
+    QTest::newRow("paste, folder") << "plain" << "paste" << "" << "";
+    QTest::newRow("move, folder") << "plain" << "move" << "" << "";
+    QTest::newRow("delete, folder") << "plain" << "delete" << "" << "";
+    QTest::newRow("paste, network") << "smb://" << "paste" << "" << Network;
+    QTest::newRow("move, network") << "smb://" << "move" << "" << Network;
+    QTest::newRow("paste, RAR") << "a.rar" << "paste" << "" << RarReadOnly;
+    QTest::newRow("move, RAR") << "a.rar" << "move" << "" << RarReadOnly;
+    QTest::newRow("paste, ZIP") << "a.zip" << "paste" << "" << NoZip;
+    QTest::newRow("paste, ZIP from archive") << "a.zip" << "paste" << "RAR://|FROMFILE|2" << ArchiveToArchive;
+    QTest::newRow("delete, ZIP") << "a.zip" << "delete" << "" << NoZip;
+    QTest::newRow("paste, 7-Zip") << "a.7z" << "paste" << "" << "Orvanel can not paste files to 7zip archives yet!";
+    QTest::newRow("move, 7-Zip from archive") << "a.7z" << "move" << "ZIP://|FROMFILE|2" << ArchiveToArchive;
+    QTest::newRow("move from ZIP") << "plain" << "move" << "ZIP://|FROMFILE|2" << "Orvanel can not move from ZIP files";
+    QTest::newRow("move from RAR") << "plain" << "move" << "RAR://|FROMFILE|2" << RarReadOnly;
+    QTest::newRow("move from 7-Zip") << "plain" << "move" << "7ZIP://|FROMFILE|2" << "Orvanel can not move from 7zip files";
+}
+
+// Each refusal is logged as an error and starts nothing; an allowed job reaches the view.
+void tst_FileListTransfer::locationRules()
+{
+    QFETCH(QString, Location);
+    QFETCH(QString, Operation);
+    QFETCH(QString, FirstLine);
+    QFETCH(QString, Refusal);
+    QTemporaryDir Dir;
+    const QString Source = Dir.path() + QStringLiteral("/source.txt");
+    WriteFile(Source);
+    QString Folder = Location;
+    if (!Location.startsWith(QLatin1String("smb:"))) {
+        Folder = Dir.path() + QLatin1Char('/') + Location;
+        if (Location == QLatin1String("plain"))
+            QVERIFY(QDir().mkpath(Folder));
+        else
+            WriteFile(Folder, "not read");
+        Folder += QLatin1Char('/');
+    }
+    TFileList List(1);
+    QVERIFY(Load(List, Folder));
+    std::vector<TFileList::TCopyJob> Started;
+    List.StartCopyJob = [&](const TFileList::TCopyJob &Job) { Started.push_back(Job); };
+    const QStringList Transfer = FirstLine.isEmpty() ? QStringList{Source} : QStringList{FirstLine, Source};
+    const QString LogBefore = LogText();
+    if (Operation == QLatin1String("paste"))
+        List.PasteFileList(-1, Transfer);
+    else if (Operation == QLatin1String("move"))
+        List.MoveFileList(-1, Transfer);
+    else
+        List.DeleteFileList(Transfer, false);
+    if (!Refusal.isEmpty()) {
+        QTRY_VERIFY(LogText().size() > LogBefore.size());
+        QVERIFY2(LogText().mid(LogBefore.size()).contains(Refusal), qPrintable(LogText().mid(LogBefore.size())));
+        QVERIFY(Started.empty());
+        return;
+    }
+    QCOMPARE(Started.size(), size_t(1));
+    QCOMPARE(Started[0].List, Transfer);
+    QCOMPARE(Started[0].Kind, Operation == QLatin1String("paste") ? ckCopy : Operation == QLatin1String("move") ? ckMove : ckDelete);
+    QCOMPARE(Started[0].Target, Operation == QLatin1String("delete") ? QString() : Folder);
+    QVERIFY(Started[0].Ask);
+}
+
+// The target item decides the folder: a folder item is entered, a file item is not; a forced
+// delete does not ask.
+void tst_FileListTransfer::targetFolder()
+{
+    QTemporaryDir Dir;
+    QVERIFY(QDir().mkpath(Dir.path() + QStringLiteral("/in/sub")));
+    WriteFile(Dir.path() + QStringLiteral("/in/file"));
+    TFileList List(1);
+    QVERIFY(Load(List, Dir.path() + QStringLiteral("/in/")));
+    std::vector<TFileList::TCopyJob> Started;
+    List.StartCopyJob = [&](const TFileList::TCopyJob &Job) { Started.push_back(Job); };
+    const QStringList Transfer{Dir.path() + QStringLiteral("/x")};
+    List.PasteFileList(RowOf(List, QStringLiteral("sub")), Transfer);
+    List.MoveFileList(RowOf(List, QStringLiteral("file")), Transfer);
+    List.DeleteFileList(Transfer, true);
+    List.PasteFileList(-1, {}); // an empty list starts nothing
+    QCOMPARE(Started.size(), size_t(3));
+    QCOMPARE(Started[0].Target, Dir.path() + QStringLiteral("/in/sub/"));
+    QCOMPARE(Started[1].Target, Dir.path() + QStringLiteral("/in/"));
+    QVERIFY(!Started[2].Ask);
+}
+
+void tst_FileListTransfer::acceptsDrop_data()
+{
+    QTest::addColumn<bool>("FromThisList");
+    QTest::addColumn<QStringList>("Dragged"); // names in the list's folder
+    QTest::addColumn<QString>("Over");        // the item under the mouse; "" for empty space
+    QTest::addColumn<bool>("Accepted");
+    QTest::newRow("from elsewhere, anywhere") << false << QStringList{"elsewhere"} << "" << true;
+    QTest::newRow("own files onto a folder") << true << QStringList{"f1"} << "sub" << true;
+    QTest::newRow("own folder onto itself") << true << QStringList{"sub", "f1"} << "sub" << false;
+    QTest::newRow("own files onto a file") << true << QStringList{"f1"} << "f2" << false;
+    QTest::newRow("own files onto empty space") << true << QStringList{"f1"} << "" << false;
+    QTest::newRow("every item") << true << QStringList{"sub", "sub2", "f1", "f2"} << "sub2" << false;
+}
+
+void tst_FileListTransfer::acceptsDrop()
+{
+    QFETCH(bool, FromThisList);
+    QFETCH(QStringList, Dragged);
+    QFETCH(QString, Over);
+    QTemporaryDir Dir;
+    const QString Folder = Dir.path() + QStringLiteral("/list/");
+    QVERIFY(QDir().mkpath(Folder + QStringLiteral("sub")) && QDir().mkpath(Folder + QStringLiteral("sub2")));
+    WriteFile(Folder + QStringLiteral("f1"));
+    WriteFile(Folder + QStringLiteral("f2"));
+    TFileList List(1);
+    QVERIFY(Load(List, Folder));
+    QStringList Paths;
+    for (const QString &Name : Dragged)
+        Paths << Folder + Name;
+    QTEST(List.AcceptsDrop(Paths, FromThisList, Over.isEmpty() ? -1 : RowOf(List, Over)), "Accepted");
+    TFileList Network(2);
+    QVERIFY(Load(Network, QStringLiteral("smb://")));
+    QVERIFY(!Network.AcceptsDrop(Paths, false, -1));
+}
+
+// A paste from a list opens a progress window in front, which copies and then closes itself.
+void tst_FileListTransfer::pasteRunsInAProgressWindow()
+{
+    QTemporaryDir Dir;
+    WriteFile(Dir.path() + QStringLiteral("/src/a/b.txt"), "payload");
+    QVERIFY(QDir().mkpath(Dir.path() + QStringLiteral("/dst")));
+    FileCopySettings() = TFileCopySettings();
+    TFileListView View(1);
+    QVERIFY(Load(*View.List(), Dir.path() + QStringLiteral("/dst/")));
+    View.List()->PasteFileList(-1, {Dir.path() + QStringLiteral("/src/a")});
+    QVERIFY(!NoCopyWindowOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(NoCopyWindowOpen(), 10000);
+    QFile Copied(Dir.path() + QStringLiteral("/dst/a/b.txt"));
+    QVERIFY(Copied.open(QIODevice::ReadOnly));
+    QCOMPARE(Copied.readAll(), QByteArray("payload"));
+    QVERIFY(QFileInfo::exists(Dir.path() + QStringLiteral("/src/a/b.txt")));
+}
+
+void tst_FileListTransfer::dropCopiesOrMoves_data()
+{
+    QTest::addColumn<int>("OnDragNDrop");
+    QTest::newRow("copy") << 0;
+    QTest::newRow("move") << 1;
+}
+
+// A drag from one list dropped on a folder item of another: the drag's own data (text/uri-list)
+// carries the paths, and the setting chooses copy or move.
+void tst_FileListTransfer::dropCopiesOrMoves()
+{
+    QFETCH(int, OnDragNDrop);
+    QTemporaryDir Dir;
+    // A name that is not UTF-8 and holds a line break survives the drag.
+    const QString Name = QStringLiteral("odd\nname ") + QChar(0xDC80 + 0x7F);
+    WriteFile(Dir.path() + QStringLiteral("/src/") + Name, "moved or copied");
+    QVERIFY(QDir().mkpath(Dir.path() + QStringLiteral("/dst/into")));
+    FileCopySettings() = TFileCopySettings();
+    FileCopySettings().OnDragNDrop = OnDragNDrop;
+    TFileListView From(1), To(2);
+    QVERIFY(Load(*From.List(), Dir.path() + QStringLiteral("/src/")));
+    QVERIFY(Load(*To.List(), Dir.path() + QStringLiteral("/dst/")));
+    To.resize(400, 300);
+    To.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&To));
+    From.List()->SelectAll();
+    std::unique_ptr<QMimeData> Data(From.List()->Model()->mimeData({}));
+    QVERIFY(Data);
+    QWidget *Viewport = To.ReportView()->viewport();
+    const QPoint Over = To.ReportView()->visualRect(To.List()->Model()->index(RowOf(*To.List(), QStringLiteral("into")), 0)).center();
+    QDragEnterEvent Enter(Over, Qt::CopyAction | Qt::MoveAction, Data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Viewport, &Enter);
+    QVERIFY(Enter.isAccepted());
+    QDropEvent Drop(Over, Qt::CopyAction | Qt::MoveAction, Data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Viewport, &Drop);
+    QVERIFY(Drop.isAccepted());
+    QCOMPARE(Drop.dropAction(), Qt::CopyAction); // the source view never removes rows itself
+    QTRY_VERIFY_WITH_TIMEOUT(NoCopyWindowOpen(), 10000);
+    QCOMPARE(GetFileSize64(Dir.path() + QStringLiteral("/dst/into/") + Name), qint64(15));
+    QCOMPARE(PathExists(Dir.path() + QStringLiteral("/src/") + Name), OnDragNDrop == 0);
+}
+
+QTEST_MAIN(tst_FileListTransfer)
+#include "tst_FileListTransfer.moc"
