@@ -138,7 +138,7 @@ std::vector<TDrive> ParseMountInfo(QByteArrayView MountInfoText, const QSet<QStr
         const qsizetype Dash = Fields.indexOf("-", 6);
         if (Fields.size() < 7 || Dash < 0 || Dash + 2 >= Fields.size())
             continue;
-        const QString MountPoint = Unescape(Fields.at(4));
+        const QString MountPoint = QDir::cleanPath(Unescape(Fields.at(4)));
         const QByteArray &FileSystem = Fields.at(Dash + 1);
         if (!MountPoint.startsWith(QLatin1Char('/')) || IsPseudoFileSystem(FileSystem) || IsHiddenMountPoint(MountPoint)
             || (FileSystem == "squashfs" && IsUnder(MountPoint, QLatin1String("/snap"))))
