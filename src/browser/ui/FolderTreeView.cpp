@@ -1,0 +1,80 @@
+#include "FolderTreeView.h"
+
+#include "FolderTreeModel.h"
+#include "browser/core/DriveChangeNotifier.h"
+#include "browser/core/FileList.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QTimer>
+
+TFolderTreeView::TFolderTreeView(TDriveChangeNotifier *Notifier, QWidget *Parent)
+    : QTreeView(Parent)
+    , FModel(new TFolderTreeModel(this))
+    , FChangeTimer(new QTimer(this))
+{
+    setModel(FModel);
+    setHeaderHidden(true);
+    setEditTriggers(NoEditTriggers);
+    setUniformRowHeights(true);
+    setIconSize(QSize(16, 16));
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
+    FChangeTimer->setSingleShot(true);
+    FChangeTimer->setInterval(ChangeDelayMs);
+    connect(FChangeTimer, &QTimer::timeout, this, &TFolderTreeView::FireFolderChanged);
+    if (Notifier) {
+        connect(Notifier, &TDriveChangeNotifier::DrivesChanged, FModel, &TFolderTreeModel::SetDrives);
+        connect(Notifier, &TDriveChangeNotifier::VolumesChanged, FModel, &TFolderTreeModel::ApplyVolumeNames);
+        FModel->SetDrives(Notifier->Drives());
+    }
+}
+
+void TFolderTreeView::SetFileList(TFileList *List)
+{
+    connect(List, &TFileList::FolderLoadDone, this, [this, List] { GoToFolder(List->CurrentFolder()); });
+    connect(this, &TFolderTreeView::FolderChanged, List, &TFileList::SetCurrentFolder);
+    GoToFolder(List->CurrentFolder());
+}
+
+QModelIndex TFolderTreeView::GoToFolder(const QString &Path)
+{
+    if (BlockGoToFolder || Path.startsWith(QLatin1String("smb://"), Qt::CaseInsensitive))
+        return {};
+    const QModelIndex Index = FModel->GoToFolder(Path);
+    if (!Index.isValid())
+        return Index;
+    for (QModelIndex Up = Index.parent(); Up.isValid(); Up = Up.parent())
+        expand(Up);
+    FSelecting = true;
+    setCurrentIndex(Index);
+    FSelecting = false;
+    scrollTo(Index);
+    return Index;
+}
+
+void TFolderTreeView::currentChanged(const QModelIndex &Current, const QModelIndex &Previous)
+{
+    QTreeView::currentChanged(Current, Previous);
+    if (!FSelecting && Current.isValid())
+        FChangeTimer->start();
+}
+
+void TFolderTreeView::mousePressEvent(QMouseEvent *Event)
+{
+    QTreeView::mousePressEvent(Event);
+    const QModelIndex Index = indexAt(Event->position().toPoint());
+    if (Index.isValid() && Event->button() == Qt::LeftButton && Index == currentIndex())
+        FireFolderChanged();
+}
+
+void TFolderTreeView::FireFolderChanged()
+{
+    if (BlockChangeEvent) {
+        BlockChangeEvent = false;
+        return;
+    }
+    const QString Path = FModel->NodePath(currentIndex());
+    if (!Path.isEmpty())
+        emit FolderChanged(Path);
+}
