@@ -7,7 +7,9 @@
 #include "base/Log.h"
 #include "app/core/SilentDeleteThread.h"
 #include "app/core/StartupOptions.h"
+#include "browser/core/DriveChangeNotifier.h"
 #include "browser/core/FileList.h"
+#include "browser/ui/DriveList_main.h"
 #include "browser/ui/FileListView_main.h"
 #include "browser/ui/FileView_main.h"
 #include "base/TranslationStrings.h"
@@ -197,6 +199,13 @@ void TMainForm::ConnectMenu()
     };
     On("MainMenu_Close", [this] { MainMenu_CloseClick(); });
     On("View_Log", [this] { View_LogClick(); });
+    On("Extras_DriveList", [this] {
+        // Made on first use; each showing reads the drives anew.
+        auto *Form = findChild<TDriveList_Form *>();
+        if (!Form)
+            Form = new TDriveList_Form(this);
+        Form->setVisible(!Form->isVisible());
+    });
     for (const char *Name : {"View_ViewStyle_OneWindow", "View_ViewStyle_TwoWindows", "View_ViewStyle_ThreeWindows",
                              "View_ViewStyle_FourWindows"}) {
         QAction *Item = FMainMenu->Item(QString::fromLatin1(Name));
@@ -236,7 +245,7 @@ void TMainForm::ConnectMenu()
     // Their windows and engines do not exist yet: shown, but nothing to click.
     for (const char *Name : {"View_Console", "View_Themes", "View_Themes_Default", "View_Themes_Black", "View_Themes_Classic",
                              "View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList", "Extras_DosCommand",
-                             "Extras_SynchronizeFolders", "Extras_Search", "Extras_FileSplit", "Extras_DriveList",
+                             "Extras_SynchronizeFolders", "Extras_Search", "Extras_FileSplit",
                              "Extras_VirtualDrives", "Configuration_Settings", "AboutMenu_UpdateOV"})
         FMainMenu->Item(QString::fromLatin1(Name))->setEnabled(false);
 }
@@ -284,6 +293,8 @@ void TMainForm::ApplyTranslation()
             View->ApplyTranslation();
     if (auto *Title = findChild<QLabel *>(QStringLiteral("Bookmarks_Title")))
         Title->setText(Tr(TStr::Trans_MainForm_Bookmarks_Title));
+    if (auto *DriveList = findChild<TDriveList_Form *>())
+        DriveList->ApplyTranslation();
 }
 
 void TMainForm::SwitchLanguage(const QString &FileName)
@@ -405,6 +416,8 @@ void TMainForm::ApplicationEventsException(const QString &Message)
 void TMainForm::GeneralTimerTimer()
 {
     const TGeneralTimerSchedule::TActions Actions = FSchedule.Tick(FMinimized);
+    if (Actions.CheckDrives || Actions.CheckVolumes)
+        TDriveChangeNotifier::Instance()->Check();
     if (Actions.CleanPreviews && !GetTempFolder().isEmpty())
         TSilentDeleteThread::StartSilentDelete(GetTempFolder() + QStringLiteral("Previews/"));
 }
