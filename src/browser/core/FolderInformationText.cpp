@@ -5,7 +5,6 @@
 
 #include <QLocale>
 
-#include <cmath>
 
 namespace {
 
@@ -25,6 +24,20 @@ QString SizesText(const TFolderInformation &Info)
         {FormatSize(1, true, Info.TotalSize), FormatSize(1, true, Info.SelectedSize)});
 }
 
+// (1 - 10 * Free / Total) * 255, rounded half to even and clamped to 0..255: black while a tenth or
+// more is free, fully red as the free space runs out. Exact in integers, so a half is a half.
+int WarningRed(qint64 Total, qint64 Free)
+{
+    if (Free <= 0)
+        return 255;
+    const __int128 Numerator = (__int128(Total) - __int128(Free) * 10) * 255;
+    if (Numerator <= 0)
+        return 0;
+    const __int128 Quotient = Numerator / Total, Twice = (Numerator % Total) * 2;
+    const __int128 Rounded = Twice > Total || (Twice == Total && (Quotient & 1)) ? Quotient + 1 : Quotient;
+    return int(qMin<__int128>(Rounded, 255));
+}
+
 TFolderInformationItem DriveItem(const TFolderInformation &Info)
 {
     TFolderInformationItem Item;
@@ -42,8 +55,7 @@ TFolderInformationItem DriveItem(const TFolderInformation &Info)
                                          QStringLiteral("%DRIVE:FREEPERCENT%")},
                                         {FormatSize(1, true, Info.DriveTotal), FormatSize(1, true, Info.DriveFree),
                                          QLocale().toString(100.0 * FreeShare, 'f', 1) + QLatin1Char('%')});
-        // Black while a tenth or more is free, turning fully red as the free space runs out.
-        Item.Red = qBound(0, int(std::nearbyint((1.0 - 10.0 * FreeShare) * 255.0)), 255);
+        Item.Red = WarningRed(Info.DriveTotal, Info.DriveFree);
     }
     const QString Prefix = Info.DriveName.isEmpty() ? Info.DriveLetter + QLatin1Char(' ')
                                                     : Info.DriveLetter + QStringLiteral(" (") + Info.DriveName + QStringLiteral(") ");

@@ -371,8 +371,7 @@ void TFileView::LoadSettings(const TMemIniFile &Ini, const QString &StartFolder)
     SetTreeVisible(Ini.ReadBool(Section, Key("TreeVisible"), FTreeVisible));
     for (int I = StoredHistoryLength - 1; I >= 0; --I)
         AddToHistory(0, Ini.ReadString(Section, QStringLiteral("HistoryEntry%1").arg(I), QString()), false);
-    const QString Folder = StartFolder.isEmpty() ? Ini.ReadString(Section, Key("Folder"), QDir::homePath() + QLatin1Char('/'))
-                                                 : StartFolder;
-    List->SetCurrentFolder(Folder);
+    const QString Folder = StartFolder.isEmpty() ? Ini.ReadString(Section, Key("Folder"), QString()) : StartFolder;
+    List->SetCurrentFolder(Folder.trimmed().isEmpty() ? QDir::homePath() + QLatin1Char('/') : Folder);
     ApplyTreeWidth();
 }
