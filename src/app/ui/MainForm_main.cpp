@@ -10,8 +10,11 @@
 #include "browser/core/DriveChangeNotifier.h"
 #include "browser/core/FileList.h"
 #include "browser/ui/DriveList_main.h"
+#include "browser/ui/DriveSelectionBar.h"
 #include "browser/ui/FileListView_main.h"
 #include "browser/ui/FileView_main.h"
+#include "browser/ui/FolderTreeView.h"
+#include "browser/ui/ListOptionsMenu.h"
 #include "base/TranslationStrings.h"
 #include "core/MemIniFile.h"
 #include "core/WorkerThread.h"
@@ -178,11 +181,20 @@ void TMainForm::CreateFileViews()
         Layout->setContentsMargins(0, 0, 0, 0);
         Layout->addWidget(View);
         FFileViews[size_t(N - 1)] = View;
+        View->OptionsPopup = FMainMenu->OptionsPopupMenu();
         connect(View->FileList(), &TFileListView::Entered, this, [this, N] { SetActiveFileView(N); });
         View->FileList()->List()->AskYesNo = [this](const QString &Question) {
             return MessageBox(this, Question, mkConfirmation) == idYes;
         };
+        auto *DriveBar = new TDriveSelectionBar(TDriveChangeNotifier::Instance());
+        DriveBar->SetFileList(View->FileList()->List());
+        connect(DriveBar, &TDriveSelectionBar::Entered, this, [this, N] { SetActiveFileView(N); });
+        View->SetDriveBar(DriveBar);
+        auto *Tree = new TFolderTreeView(TDriveChangeNotifier::Instance());
+        Tree->SetFileList(View->FileList()->List());
+        View->SetFolderTree(Tree);
     }
+    new TListOptionsMenu(FMainMenu->OptionsPopupMenu(), [this] { return FileView(ActiveFileView()); });
     for (int N = 1; N < 4; ++N)
         setTabOrder(FileView(N)->FileList()->CurrentView(), FileView(N + 1)->FileList()->CurrentView());
 }
@@ -333,12 +345,8 @@ void TMainForm::ProcessConfiguration(bool Save, bool Force)
                            Ini.ReadInteger(General, QStringLiteral("WindowHeight"), Current.height()));
         setGeometry(VisibleBounds(Bounds, minimumSize()));
         FormResize();
-        for (int N = 1; N <= 4; ++N) {
-            const QString Stored = Ini.ReadString(QStringLiteral("FileView%1").arg(N), QStringLiteral("Folder"), QString());
-            const bool UseStart = N == 1 && !StartupOptions().StartFolder.isEmpty();
-            const QString Folder = UseStart ? StartupOptions().StartFolder : Stored;
-            FileList(N)->SetCurrentFolder(Folder.isEmpty() ? QDir::homePath() : Folder);
-        }
+        for (int N = 1; N <= 4; ++N)
+            FileView(N)->LoadSettings(Ini, N == 1 ? StartupOptions().StartFolder : QString());
         return;
     }
     if (!Force && !FSaveConfigOnClose)
@@ -350,7 +358,7 @@ void TMainForm::ProcessConfiguration(bool Save, bool Force)
     Ini.WriteFloat(General, QStringLiteral("VerticalSplitRight"), Ratios.VerticalSplitRight);
     Ini.WriteFloat(General, QStringLiteral("HorizontalSplit"), Ratios.HorizontalSplit);
     for (int N = 1; N <= 4; ++N)
-        Ini.WriteString(QStringLiteral("FileView%1").arg(N), QStringLiteral("Folder"), FileList(N)->CurrentFolder());
+        FileView(N)->SaveSettings(Ini);
     const QRect Bounds = normalGeometry().isValid() ? normalGeometry() : geometry();
     Ini.WriteInteger(General, QStringLiteral("WindowLeft"), Bounds.left());
     Ini.WriteInteger(General, QStringLiteral("WindowTop"), Bounds.top());

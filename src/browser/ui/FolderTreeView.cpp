@@ -24,7 +24,11 @@ TFolderTreeView::TFolderTreeView(TDriveChangeNotifier *Notifier, QWidget *Parent
     FChangeTimer->setInterval(ChangeDelayMs);
     connect(FChangeTimer, &QTimer::timeout, this, &TFolderTreeView::FireFolderChanged);
     if (Notifier) {
-        connect(Notifier, &TDriveChangeNotifier::DrivesChanged, FModel, &TFolderTreeModel::SetDrives);
+        connect(Notifier, &TDriveChangeNotifier::DrivesChanged, this, [this](const std::vector<TDrive> &Drives) {
+            FModel->SetDrives(Drives);
+            if (FList) // the first drives may arrive after the list's first folder
+                GoToFolder(FList->CurrentFolder());
+        });
         connect(Notifier, &TDriveChangeNotifier::VolumesChanged, FModel, &TFolderTreeModel::ApplyVolumeNames);
         FModel->SetDrives(Notifier->Drives());
     }
@@ -32,6 +36,7 @@ TFolderTreeView::TFolderTreeView(TDriveChangeNotifier *Notifier, QWidget *Parent
 
 void TFolderTreeView::SetFileList(TFileList *List)
 {
+    FList = List;
     connect(List, &TFileList::FolderLoadDone, this, [this, List] { GoToFolder(List->CurrentFolder()); });
     connect(this, &TFolderTreeView::FolderChanged, List, &TFileList::SetCurrentFolder);
     GoToFolder(List->CurrentFolder());

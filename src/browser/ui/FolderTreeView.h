@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QTreeView>
 
 class QTimer;
@@ -42,5 +43,6 @@ private:
 
     TFolderTreeModel *FModel;
     QTimer *FChangeTimer;
+    QPointer<TFileList> FList;
     bool FSelecting = false; // GoToFolder moves the selection
 };
