@@ -164,16 +164,21 @@ void tst_DriveSelectionBar::mountedTmpfsGetsAButton()
 
     if (mount("tmpfs", EncodeFileName(Point).constData(), "tmpfs", 0, "size=1m") != 0)
         QSKIP("tmpfs cannot be mounted here");
-    Notifier.Check();
-    const bool Appeared = QTest::qWaitFor([&] { return Captions(Bar).contains("stick"); }, 10000);
+    // Like the timer's ticks: a tick while a check runs does nothing.
+    const auto Ticks = [&](const std::function<bool()> &Done) {
+        return QTest::qWaitFor([&] {
+            Notifier.Check();
+            return Done();
+        }, 10000);
+    };
+    const bool Appeared = Ticks([&] { return Captions(Bar).contains("stick"); });
     umount(EncodeFileName(Point).constData());
     QVERIFY(Appeared);
     QCOMPARE(Rebuilt.count(), 1);
     QCOMPARE(Bar.DriveButtons()[Captions(Bar).indexOf("stick")]->toolTip(), Point + "/");
 
     // Unmounted, the next check takes its button away again.
-    Notifier.Check();
-    QTRY_COMPARE(Captions(Bar), Before);
+    QVERIFY(Ticks([&] { return Captions(Bar) == Before; }));
     QCOMPARE(Rebuilt.count(), 2);
 }
 

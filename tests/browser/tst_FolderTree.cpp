@@ -23,6 +23,13 @@ private slots:
     void listFollowsTreeAndBack();
 
 private:
+    // The view reads a node on expansion only while it is shown.
+    static void Show(TFolderTreeView &Tree)
+    {
+        Tree.resize(300, 400);
+        Tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Tree));
+    }
     // Waits until no folder is being read.
     static bool Settled(const TFolderTreeModel &Model) { return QTest::qWaitFor([&] { return !Model.Loading(); }, 10000); }
     QStringList Children(const TFolderTreeModel &Model, const QModelIndex &Parent) const;
@@ -85,6 +92,7 @@ void tst_FolderTree::goToFolderMakesAndReusesNodes()
 void tst_FolderTree::goToFolderFindsNewFolders()
 {
     TFolderTreeView Tree(nullptr);
+    Show(Tree);
     TFolderTreeModel &Model = *Tree.Model();
     Model.SetDrives(FDrives);
     const QModelIndex B = Tree.GoToFolder(FRoot + "a/b/");
@@ -124,6 +132,7 @@ void tst_FolderTree::goToFolderIgnores()
 void tst_FolderTree::expandReadsChildrenOnce()
 {
     TFolderTreeView Tree(nullptr);
+    Show(Tree);
     TFolderTreeModel &Model = *Tree.Model();
     Model.SetDrives(FDrives);
     const QModelIndex Temp = Model.index(1, 0);
@@ -148,6 +157,7 @@ void tst_FolderTree::symlinkLoopIsNotExpanded()
     QVERIFY(QFile::link(FRoot + "z", FRoot + "a/b/toz"));
     QVERIFY(QDir().mkpath(FRoot + "z/inside"));
     TFolderTreeView Tree(nullptr);
+    Show(Tree);
     TFolderTreeModel &Model = *Tree.Model();
     Model.SetDrives(FDrives);
     const QModelIndex B = Tree.GoToFolder(FRoot + "a/b/");
@@ -167,7 +177,7 @@ void tst_FolderTree::drivesFollowTheDriveList()
     TFolderTreeView Tree(nullptr);
     TFolderTreeModel &Model = *Tree.Model();
     Model.SetDrives(FDrives);
-    const QModelIndex Deep = Tree.GoToFolder(FRoot + "a/b/");
+    Tree.GoToFolder(FRoot + "a/b/");
     QVERIFY(Settled(Model));
     QCOMPARE(Children(Model, {}), (QStringList{"/", "temp"}));
 
@@ -194,10 +204,9 @@ void tst_FolderTree::drivesFollowTheDriveList()
 void tst_FolderTree::folderChangedTiming()
 {
     TFolderTreeView Tree(nullptr);
-    Tree.resize(300, 400);
     Tree.Model()->SetDrives(FDrives);
-    Tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Tree));
+    Show(Tree);
+    Tree.setFocus(); // the view picks a current node of its own: no folder change
     QSignalSpy Changed(&Tree, &TFolderTreeView::FolderChanged);
     // Selecting through GoToFolder fires nothing.
     Tree.GoToFolder(FRoot + "a/");

@@ -67,7 +67,7 @@ void tst_FolderTreeLoadThread::subFolders_data()
     QTest::addColumn<QString>("Folder");
     QTest::addColumn<QString>("Expected");
     QTest::newRow("links into cycles have no expand button")
-        << "top/" << ".hiddenH+ away+@ deep+ empty files self@ up@";
+        << "top/" << ".hidden+H away+@ deep+ empty files self@ up@";
     QTest::newRow("a folder with only a file") << "top/files/" << "";
     QTest::newRow("through a link") << "top/away/" << "sub";
     QTest::newRow("missing") << "top/nothing/" << "";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/core/DriveInfo.h"
+#include "core/WorkerThread.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -14,7 +15,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTreeView;
-class TWorkerThread;
 
 // The rows of the drive list window, one TDriveInfoRecord each, sorted by one column.
 class TDriveListModel : public QAbstractTableModel

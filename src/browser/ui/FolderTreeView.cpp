@@ -5,6 +5,7 @@
 #include "browser/core/FileList.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -23,6 +24,8 @@ TFolderTreeView::TFolderTreeView(TDriveChangeNotifier *Notifier, QWidget *Parent
     FChangeTimer->setSingleShot(true);
     FChangeTimer->setInterval(ChangeDelayMs);
     connect(FChangeTimer, &QTimer::timeout, this, &TFolderTreeView::FireFolderChanged);
+    // The view itself fetches only for nodes it has laid out; an expansion before that counts too.
+    connect(this, &QTreeView::expanded, FModel, &TFolderTreeModel::fetchMore);
     if (Notifier) {
         connect(Notifier, &TDriveChangeNotifier::DrivesChanged, this, [this](const std::vector<TDrive> &Drives) {
             FModel->SetDrives(Drives);
@@ -51,9 +54,7 @@ QModelIndex TFolderTreeView::GoToFolder(const QString &Path)
         return Index;
     for (QModelIndex Up = Index.parent(); Up.isValid(); Up = Up.parent())
         expand(Up);
-    FSelecting = true;
     setCurrentIndex(Index);
-    FSelecting = false;
     scrollTo(Index);
     return Index;
 }
@@ -61,8 +62,15 @@ QModelIndex TFolderTreeView::GoToFolder(const QString &Path)
 void TFolderTreeView::currentChanged(const QModelIndex &Current, const QModelIndex &Previous)
 {
     QTreeView::currentChanged(Current, Previous);
-    if (!FSelecting && Current.isValid())
+    if (FKeyMove && Current.isValid())
         FChangeTimer->start();
+}
+
+void TFolderTreeView::keyPressEvent(QKeyEvent *Event)
+{
+    FKeyMove = true;
+    QTreeView::keyPressEvent(Event);
+    FKeyMove = false;
 }
 
 void TFolderTreeView::mousePressEvent(QMouseEvent *Event)

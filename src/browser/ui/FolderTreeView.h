@@ -11,7 +11,8 @@ class TFolderTreeModel;
 // The folder tree on the left of a browser window (TFolderTreeModel). It follows the list (each
 // new folder of the list is selected, the nodes on the way made) and the list follows it:
 // FolderChanged fires at once on a click, and 750 ms after the last change of the selected node
-// by keyboard. Selecting a node through GoToFolder fires nothing.
+// by keyboard. Selecting a node through GoToFolder, or the view picking a current node of its
+// own (on the first focus), fires nothing.
 class TFolderTreeView : public QTreeView
 {
     Q_OBJECT
@@ -37,6 +38,7 @@ signals:
 protected:
     void currentChanged(const QModelIndex &Current, const QModelIndex &Previous) override;
     void mousePressEvent(QMouseEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
 
 private:
     void FireFolderChanged();
@@ -44,5 +46,5 @@ private:
     TFolderTreeModel *FModel;
     QTimer *FChangeTimer;
     QPointer<TFileList> FList;
-    bool FSelecting = false; // GoToFolder moves the selection
+    bool FKeyMove = false; // a key press is moving the current node
 };
