@@ -9,6 +9,7 @@
 #include "app/ui/MainMenu.h"
 #include "app/ui/ProgramBlock.h"
 #include "browser/core/FileList.h"
+#include "browser/ui/DriveList_main.h"
 #include "browser/ui/FileListView_main.h"
 #include "browser/ui/FileView_main.h"
 #include "core/FileNameCodec.h"
@@ -65,6 +66,7 @@ private slots:
     void fourPanesAndMenus();
     void unwiredMenuItemsDisabled_data();
     void unwiredMenuItemsDisabled();
+    void driveListWindowToggles();
     void viewStylesSetRatios();
     void shareKeptAfterSplitterMoveAndResize();
     void exceptionIsLogged_data();
@@ -149,12 +151,12 @@ void tst_MainForm::unwiredMenuItemsDisabled_data()
     QTest::addColumn<bool>("Enabled");
     for (const char *Name : {"View_Console", "View_Themes", "View_Themes_Default", "View_Themes_Black", "View_Themes_Classic",
                              "View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList", "Extras_DosCommand",
-                             "Extras_SynchronizeFolders", "Extras_Search", "Extras_FileSplit", "Extras_DriveList",
+                             "Extras_SynchronizeFolders", "Extras_Search", "Extras_FileSplit",
                              "Extras_VirtualDrives", "AboutMenu_UpdateOV"})
         QTest::newRow(Name) << QString::fromLatin1(Name) << false;
     for (const char *Name : {"MainMenu_Close", "EditMenu_Open", "EditMenu_SelectMask", "View_Refresh", "View_Refresh_All",
                              "View_ViewStyle_OneWindow", "View_SplitView_Horizontal_50", "View_SameFolder_Window2", "View_Log",
-                             "AboutMenu_Help", "AboutMenu_About", "Configuration_Settings"})
+                             "AboutMenu_Help", "AboutMenu_About", "Configuration_Settings", "Extras_DriveList"})
         QTest::newRow(Name) << QString::fromLatin1(Name) << true;
 }
 
@@ -165,6 +167,22 @@ void tst_MainForm::unwiredMenuItemsDisabled()
     QAction *Action = FForm->MainMenu()->Item(Item);
     QVERIFY(Action);
     QCOMPARE(Action->isEnabled(), Enabled);
+}
+
+void tst_MainForm::driveListWindowToggles()
+{
+    QVERIFY(!FForm->findChild<TDriveList_Form *>());
+    Trigger("Extras_DriveList");
+    auto *Form = FForm->findChild<TDriveList_Form *>();
+    QVERIFY(Form);
+    QVERIFY(Form->isVisible());
+    QCOMPARE(Form->windowTitle(), Tr(TStr::Trans_DriveList_Caption));
+    QTRY_VERIFY(Form->Model()->rowCount() > 0); // each showing reads the drives
+    Trigger("Extras_DriveList");
+    QVERIFY(!Form->isVisible());
+    Trigger("Extras_DriveList");
+    QCOMPARE(FForm->findChildren<TDriveList_Form *>().size(), 1);
+    Trigger("Extras_DriveList");
 }
 
 void tst_MainForm::viewStylesSetRatios()

@@ -3,8 +3,10 @@
 #include "browser/core/FileList.h"
 #include "browser/ui/FileListView_main.h"
 #include "browser/ui/FileView_main.h"
+#include "browser/ui/FolderInformationBar.h"
 #include "platform/DriveList.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QListView>
 #include <QProxyStyle>
@@ -137,6 +139,8 @@ void tst_FileListView::folderLineShowsPlainText()
     bool FolderLiteral = false, MessageLiteral = false;
     {
         TFileView View(1);
+        View.resize(900, 300);
+        View.show();
         TFileList *List = View.FileList()->List();
         QSignalSpy Done(List, &TFileList::FolderLoadDone);
         List->SetCurrentFolder(Dir.path() + "/" + Name + "/");
@@ -145,8 +149,8 @@ void tst_FileListView::folderLineShowsPlainText()
         emit List->InformationMessage(Name);
         Rich = RichLabels(&View);
         if (Rich.isEmpty()) {
-            FolderLiteral = ShowsLiterally(View.findChild<QLabel *>("Folder_Label"), List->CurrentFolder());
-            MessageLiteral = ShowsLiterally(View.findChild<QLabel *>("FolderInformationBar"), Name);
+            FolderLiteral = View.PathBox()->currentText() == List->CurrentFolder();
+            MessageLiteral = View.FolderInfoBar()->DrawnTexts().value(0) == Name;
         }
     }
     QCOMPARE(Rich, QStringList());

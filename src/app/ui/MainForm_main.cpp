@@ -10,9 +10,14 @@
 #include "app/core/ProcessConfiguration.h"
 #include "app/core/SilentDeleteThread.h"
 #include "app/core/StartupOptions.h"
+#include "browser/core/DriveChangeNotifier.h"
 #include "browser/core/FileList.h"
+#include "browser/ui/DriveList_main.h"
+#include "browser/ui/DriveSelectionBar.h"
 #include "browser/ui/FileListView_main.h"
 #include "browser/ui/FileView_main.h"
+#include "browser/ui/FolderTreeView.h"
+#include "browser/ui/ListOptionsMenu.h"
 #include "base/TranslationStrings.h"
 #include "core/MemIniFile.h"
 #include "core/WorkerThread.h"
@@ -177,11 +182,20 @@ void TMainForm::CreateFileViews()
         Layout->setContentsMargins(0, 0, 0, 0);
         Layout->addWidget(View);
         FFileViews[size_t(N - 1)] = View;
+        View->OptionsPopup = FMainMenu->OptionsPopupMenu();
         connect(View->FileList(), &TFileListView::Entered, this, [this, N] { SetActiveFileView(N); });
         View->FileList()->List()->AskYesNo = [this](const QString &Question) {
             return MessageBox(this, Question, mkConfirmation) == idYes;
         };
+        auto *DriveBar = new TDriveSelectionBar(TDriveChangeNotifier::Instance());
+        DriveBar->SetFileList(View->FileList()->List());
+        connect(DriveBar, &TDriveSelectionBar::Entered, this, [this, N] { SetActiveFileView(N); });
+        View->SetDriveBar(DriveBar);
+        auto *Tree = new TFolderTreeView(TDriveChangeNotifier::Instance());
+        Tree->SetFileList(View->FileList()->List());
+        View->SetFolderTree(Tree);
     }
+    new TListOptionsMenu(FMainMenu->OptionsPopupMenu(), [this] { return FileView(ActiveFileView()); });
     for (int N = 1; N < 4; ++N)
         setTabOrder(FileView(N)->FileList()->CurrentView(), FileView(N + 1)->FileList()->CurrentView());
 }
@@ -198,6 +212,13 @@ void TMainForm::ConnectMenu()
     };
     On("MainMenu_Close", [this] { MainMenu_CloseClick(); });
     On("View_Log", [this] { View_LogClick(); });
+    On("Extras_DriveList", [this] {
+        // Made on first use; each showing reads the drives anew.
+        auto *Form = findChild<TDriveList_Form *>();
+        if (!Form)
+            Form = new TDriveList_Form(this);
+        Form->setVisible(!Form->isVisible());
+    });
     for (const char *Name : {"View_ViewStyle_OneWindow", "View_ViewStyle_TwoWindows", "View_ViewStyle_ThreeWindows",
                              "View_ViewStyle_FourWindows"}) {
         QAction *Item = FMainMenu->Item(QString::fromLatin1(Name));
@@ -238,7 +259,7 @@ void TMainForm::ConnectMenu()
     // Their windows and engines do not exist yet: shown, but nothing to click.
     for (const char *Name : {"View_Console", "View_Themes", "View_Themes_Default", "View_Themes_Black", "View_Themes_Classic",
                              "View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList", "Extras_DosCommand",
-                             "Extras_SynchronizeFolders", "Extras_Search", "Extras_FileSplit", "Extras_DriveList",
+                             "Extras_SynchronizeFolders", "Extras_Search", "Extras_FileSplit",
                              "Extras_VirtualDrives", "AboutMenu_UpdateOV"})
         FMainMenu->Item(QString::fromLatin1(Name))->setEnabled(false);
 }
@@ -286,6 +307,8 @@ void TMainForm::ApplyTranslation()
             View->ApplyTranslation();
     if (auto *Title = findChild<QLabel *>(QStringLiteral("Bookmarks_Title")))
         Title->setText(Tr(TStr::Trans_MainForm_Bookmarks_Title));
+    if (auto *DriveList = findChild<TDriveList_Form *>())
+        DriveList->ApplyTranslation();
 }
 
 void TMainForm::SwitchLanguage(const QString &FileName)
@@ -328,22 +351,18 @@ void TMainForm::ProcessConfiguration(bool Save, bool Force)
                            Hooks);
 }
 
-// The browser windows' sections. Only the folder so far; the windows will read and write their
-// whole section themselves.
+// Each browser window reads and writes its own "FileView<N>" section; the folder given at start
+// wins over the stored one for the first window.
 void TMainForm::LoadFileViewSettings(const TMemIniFile &Ini)
 {
-    for (int N = 1; N <= 4; ++N) {
-        const QString Stored = Ini.ReadString(QStringLiteral("FileView%1").arg(N), QStringLiteral("Folder"), QString());
-        const bool UseStart = N == 1 && !StartupOptions().StartFolder.isEmpty();
-        const QString Folder = UseStart ? StartupOptions().StartFolder : Stored;
-        FileList(N)->SetCurrentFolder(Folder.isEmpty() ? QDir::homePath() : Folder);
-    }
+    for (int N = 1; N <= 4; ++N)
+        FileView(N)->LoadSettings(Ini, N == 1 ? StartupOptions().StartFolder : QString());
 }
 
 void TMainForm::SaveFileViewSettings(TMemIniFile &Ini) const
 {
     for (int N = 1; N <= 4; ++N)
-        Ini.WriteString(QStringLiteral("FileView%1").arg(N), QStringLiteral("Folder"), FileList(N)->CurrentFolder());
+        FileView(N)->SaveSettings(Ini);
 }
 
 void TMainForm::View_ViewStyleClick(int Tag)
@@ -416,6 +435,8 @@ void TMainForm::ApplicationEventsException(const QString &Message)
 void TMainForm::GeneralTimerTimer()
 {
     const TGeneralTimerSchedule::TActions Actions = FSchedule.Tick(FMinimized);
+    if (Actions.CheckDrives || Actions.CheckVolumes)
+        TDriveChangeNotifier::Instance()->Check();
     if (Actions.CleanPreviews && !GetTempFolder().isEmpty())
         StartSilentDelete({GetTempFolder() + QStringLiteral("Previews/")});
 }

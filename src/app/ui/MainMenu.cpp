@@ -16,6 +16,7 @@ TMainMenu::TMainMenu(QMenuBar *Bar)
     : QObject(Bar)
 {
     Build(Bar);
+    BuildOptionsPopupMenu(Bar);
     ApplyTranslation();
 }
 
@@ -146,6 +147,42 @@ void TMainMenu::Build(QMenuBar *Bar)
     AddItem(About, "AboutMenu_Help", TStr::Trans_Main_AboutMenu_Help, TStr::Trans_Main_AboutMenu_Help_Hint);
     AddItem(About, "AboutMenu_UpdateOV", TStr::Trans_Main_AboutMenu_UpdateOV, TStr::Trans_Main_AboutMenu_UpdateOV_Hint);
     AddItem(About, "AboutMenu_About", TStr::Trans_Main_AboutMenu_About, TStr::Trans_Main_AboutMenu_About_Hint);
+}
+
+void TMainMenu::BuildOptionsPopupMenu(QWidget *Parent)
+{
+    QMenu *Menu = FOptionsPopupMenu = new QMenu(Parent);
+    Menu->setObjectName(QStringLiteral("OptionsPopupMenu"));
+    Menu->setToolTipsVisible(true);
+    AddItem(Menu, "ListOptions_SubFolderSize", TStr::Trans_ListOptions_CountFolderSize, TStr::Trans_ListOptions_CountFolderSize_Hint);
+    AddItem(Menu, "ListOptions_ShowHiddenFiles", TStr::Trans_ListOptions_ShowHiddenFiles, TStr::Trans_ListOptions_ShowHiddenFiles_Hint);
+    AddItem(Menu, "ListOptions_WatchFolder", TStr::Trans_ListOptions_WatchFolder, TStr::Trans_ListOptions_WatchFolder_Hint);
+    AddItem(Menu, "ListOptions_TreeVisible", TStr::Trans_ListOptions_TreeVisible, TStr::Trans_ListOptions_TreeVisible_Hint);
+    Menu->addSeparator();
+    QMenu *Coloring = AddSubMenu(Menu, "ListOptions_Coloring", TStr::Trans_ListOptions_Coloring, TStr::Trans_ListOptions_Coloring_Hint);
+    AddItem(Coloring, "ListOptions_Coloring_Enabled", TStr::Trans_ListOptions_Coloring_Enabled, TStr::Trans_ListOptions_Coloring_Enabled_Hint);
+    Coloring->addSeparator();
+    AddItem(Coloring, "ListOptions_Coloring_Folder", TStr::Trans_ListOptions_Coloring_Folders, TStr::Trans_ListOptions_Coloring_Folders_Hint, 1);
+    AddItem(Coloring, "ListOptions_Coloring_Hidden", TStr::Trans_ListOptions_Coloring_Hidden, TStr::Trans_ListOptions_Coloring_Hidden_Hint, 2);
+    AddItem(Coloring, "ListOptions_Coloring_System", TStr::Trans_ListOptions_Coloring_System, TStr::Trans_ListOptions_Coloring_System_Hint, 3);
+    AddItem(Coloring, "ListOptions_Coloring_SortHighlight", TStr::Trans_ListOptions_Coloring_SortHighlight,
+            TStr::Trans_ListOptions_Coloring_SortHighlight_Hint, 4);
+    AddItem(Menu, "ListOptions_GridCells", TStr::Trans_ListOptions_GridCells, TStr::Trans_ListOptions_GridCells_Hint);
+    QMenu *Style = AddSubMenu(Menu, "ListOptions_ViewStyle", TStr::Trans_ListOptions_ViewStyle, TStr::Trans_ListOptions_ViewStyle_Hint);
+    AddItem(Style, "ListOptions_ViewStyle_BigSymbols", TStr::Trans_ListOptions_ViewStyle_BigSymbols, TStr::Trans_ListOptions_ViewStyle_BigSymbols_Hint, 1);
+    AddItem(Style, "ListOptions_ViewStyle_SmallSymbols", TStr::Trans_ListOptions_ViewStyle_SmallSymbols, TStr::Trans_ListOptions_ViewStyle_SmallSymbols_Hint, 2);
+    AddItem(Style, "ListOptions_ViewStyle_List", TStr::Trans_ListOptions_ViewStyle_List, TStr::Trans_ListOptions_ViewStyle_List_Hint, 3);
+    AddItem(Style, "ListOptions_ViewStyle_Report", TStr::Trans_ListOptions_ViewStyle_Report, TStr::Trans_ListOptions_ViewStyle_Report_Hint, 4);
+    QMenu *Sort = AddSubMenu(Menu, "ListOptions_Sort", TStr::Trans_ListOptions_Sort, TStr::Trans_ListOptions_Sort_Hint);
+    AddItem(Sort, "ListOptions_Sort_FileNames", TStr::Trans_ListOptions_Sort_FileName, TStr::Trans_ListOptions_Sort_FileName_Hint, 1);
+    AddItem(Sort, "ListOptions_Sort_SubFiles", TStr::Trans_ListOptions_Sort_SubFiles, TStr::Trans_ListOptions_Sort_SubFiles_Hint, 2);
+    AddItem(Sort, "ListOptions_Sort_SubFolders", TStr::Trans_ListOptions_Sort_SubFolders, TStr::Trans_ListOptions_Sort_SubFolders_Hint, 3);
+    AddItem(Sort, "ListOptions_Sort_Size", TStr::Trans_ListOptions_Sort_FileSize, TStr::Trans_ListOptions_Sort_FileSize_Hint, 4);
+    AddItem(Sort, "ListOptions_Sort_FileDate", TStr::Trans_ListOptions_Sort_FileDate, TStr::Trans_ListOptions_Sort_FileDate_Hint, 5);
+    AddItem(Sort, "ListOptions_Sort_FileType", TStr::Trans_ListOptions_Sort_FileType, TStr::Trans_ListOptions_Sort_FileType_Hint, 6);
+    AddItem(Sort, "ListOptions_Sort_FileAttr", TStr::Trans_ListOptions_Sort_FileAttr, TStr::Trans_ListOptions_Sort_FileAttr_Hint, 7);
+    AddItem(Sort, "ListOptions_Sort_CreateDate", TStr::Trans_ListOptions_Sort_CreateDate, TStr::Trans_ListOptions_Sort_CreateDate_Hint, 8);
+    AddItem(Sort, "ListOptions_Sort_AccessDate", TStr::Trans_ListOptions_Sort_AccessDate, TStr::Trans_ListOptions_Sort_AccessDate_Hint, 9);
 }
 
 QAction *TMainMenu::Item(const QString &Name) const

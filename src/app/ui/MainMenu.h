@@ -11,6 +11,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QWidget;
 
 // The main menu's items, each named as the program names it (menu + "_" + item), with the
 // language keys of its caption and hint and its tag. A family of items shares one handler that
@@ -23,6 +24,8 @@ public:
 
     QAction *Item(const QString &Name) const;
     QMenu *Menu(const QString &Name) const;
+    // Opened by a browser window's options button; its items act on the active window.
+    QMenu *OptionsPopupMenu() const { return FOptionsPopupMenu; }
     void ApplyTranslation();
 
 private:
@@ -36,8 +39,10 @@ private:
     QAction *AddItem(QMenu *Menu, const char *Name, TStr Caption, TStr Hint, int Tag = 0);
     void AddSeparator(QMenu *Menu, TStr Hint);
     void Build(QMenuBar *Bar);
+    void BuildOptionsPopupMenu(QWidget *Parent);
 
     std::vector<TEntry> FEntries;
+    QMenu *FOptionsPopupMenu = nullptr;
 };
 
 // The tag of a menu item (0 when it has none).

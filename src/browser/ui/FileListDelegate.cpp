@@ -4,6 +4,7 @@
 #include "folders/core/helper_functions.h"
 
 #include <QFileIconProvider>
+#include <QPainter>
 
 TFileListDelegate::TFileListDelegate(const TFileList *List, QObject *Parent)
     : QStyledItemDelegate(Parent)
@@ -51,4 +52,16 @@ void TFileListDelegate::initStyleOption(QStyleOptionViewItem *Option, const QMod
     Option->palette.setColor(QPalette::Text, Text);
     const bool Highlighted = FList->EnableColoring() && ReportStyle && Index.column() == int(FList->SortType());
     Option->backgroundBrush = Highlighted ? SortHightlightColor : RowColor;
+}
+
+void TFileListDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const
+{
+    QStyledItemDelegate::paint(Painter, Option, Index);
+    if (!GridLines || !ReportStyle)
+        return;
+    Painter->save();
+    Painter->setPen(QColor(192, 192, 192));
+    Painter->drawLine(Option.rect.topRight(), Option.rect.bottomRight());
+    Painter->drawLine(Option.rect.bottomLeft(), Option.rect.bottomRight());
+    Painter->restore();
 }

@@ -22,6 +22,9 @@ public:
     QColor SortHightlightColor{255, 255, 230};
     QColor RowColor{254, 254, 255};
     bool ReportStyle = true;
+    bool GridLines = false; // cell borders in report style
+
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *Option, const QModelIndex &Index) const override;

@@ -134,6 +134,14 @@ void TFileListView::SetViewStyle(TViewStyle Style)
     Repaint();
 }
 
+bool TFileListView::GridLines() const { return FDelegate->GridLines; }
+
+void TFileListView::SetGridLines(bool Show)
+{
+    FDelegate->GridLines = Show;
+    Repaint();
+}
+
 QColor TFileListView::SystemFileColor() const { return FDelegate->SystemFileColor; }
 QColor TFileListView::FolderFileColor() const { return FDelegate->FolderFileColor; }
 QColor TFileListView::HiddenFileColor() const { return FDelegate->HiddenFileColor; }

@@ -32,6 +32,8 @@ public:
 
     TViewStyle ViewStyle() const { return FViewStyle; }
     void SetViewStyle(TViewStyle Style);
+    bool GridLines() const;
+    void SetGridLines(bool Show);
 
     QColor SystemFileColor() const;
     QColor FolderFileColor() const;

@@ -1,0 +1,255 @@
+#include "browser/core/FileList.h"
+#include "browser/ui/FolderTreeModel.h"
+#include "browser/ui/FolderTreeView.h"
+
+#include <QtTest>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+class tst_FolderTree : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void goToFolderMakesAndReusesNodes();
+    void goToFolderFindsNewFolders();
+    void goToFolderIgnores_data();
+    void goToFolderIgnores();
+    void expandReadsChildrenOnce();
+    void symlinkLoopIsNotExpanded();
+    void drivesFollowTheDriveList();
+    void folderChangedTiming();
+    void listFollowsTreeAndBack();
+
+private:
+    // The view reads a node on expansion only while it is shown.
+    static void Show(TFolderTreeView &Tree)
+    {
+        Tree.resize(300, 400);
+        Tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Tree));
+    }
+    // Waits until no folder is being read.
+    static bool Settled(const TFolderTreeModel &Model) { return QTest::qWaitFor([&] { return !Model.Loading(); }, 10000); }
+    QStringList Children(const TFolderTreeModel &Model, const QModelIndex &Parent) const;
+    std::unique_ptr<QTemporaryDir> FDir;
+    QString FRoot;
+    std::vector<TDrive> FDrives;
+};
+
+void tst_FolderTree::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    FRoot = FDir->path() + "/";
+    for (const char *Path : {"a/b/c/d", "a/b/c2", "a/B0", "a/b1", "z"})
+        QVERIFY(QDir().mkpath(FRoot + Path));
+    FDrives.assign(2, {});
+    FDrives[0] = {"/", "/", dtFixed, "/dev/vda", "ext4"};
+    FDrives[1] = {FRoot, "temp", dtRAMDisk, "tmpfs", "tmpfs"};
+}
+
+QStringList tst_FolderTree::Children(const TFolderTreeModel &Model, const QModelIndex &Parent) const
+{
+    QStringList Names;
+    for (int Row = 0; Row < Model.rowCount(Parent); ++Row)
+        Names << Model.index(Row, 0, Parent).data().toString();
+    return Names;
+}
+
+void tst_FolderTree::goToFolderMakesAndReusesNodes()
+{
+    TFolderTreeView Tree(nullptr);
+    TFolderTreeModel &Model = *Tree.Model();
+    Model.SetDrives(FDrives);
+    const int Drives = Model.NodeCount();
+    const QModelIndex Deep = Tree.GoToFolder(FRoot + "a/b/c/d");
+    QVERIFY(Deep.isValid());
+    QCOMPARE(Tree.currentIndex(), Deep);
+    QCOMPARE(Model.NodePath(Deep), FRoot + "a/b/c/d/");
+    // The path starts at the deepest drive node that holds it, not at "/".
+    QModelIndex Top = Deep;
+    while (Top.parent().isValid())
+        Top = Top.parent();
+    QCOMPARE(Top.data().toString(), "temp");
+    QVERIFY(Tree.isExpanded(Deep.parent()));
+    QVERIFY(Settled(Model));
+    // Each node on the way was read: the siblings are there, sorted.
+    QCOMPARE(Children(Model, Deep.parent()), (QStringList{"d"}));
+    QCOMPARE(Children(Model, Deep.parent().parent()), (QStringList{"c", "c2"}));
+    QVERIFY(Children(Model, Top).contains("z"));
+    const int Nodes = Model.NodeCount();
+    QVERIFY(Nodes > Drives);
+
+    const QModelIndex Again = Tree.GoToFolder(FRoot + "a/b/c/d/");
+    QCOMPARE(Again, Deep);
+    QVERIFY(Settled(Model));
+    QCOMPARE(Model.NodeCount(), Nodes);
+    QCOMPARE(Tree.GoToFolder(FRoot), Top);
+    QCOMPARE(Model.NodeCount(), Nodes);
+}
+
+void tst_FolderTree::goToFolderFindsNewFolders()
+{
+    TFolderTreeView Tree(nullptr);
+    Show(Tree);
+    TFolderTreeModel &Model = *Tree.Model();
+    Model.SetDrives(FDrives);
+    const QModelIndex B = Tree.GoToFolder(FRoot + "a/b/");
+    Tree.expand(B);
+    QVERIFY(Settled(Model));
+    QCOMPARE(Children(Model, B), (QStringList{"c", "c2"}));
+    // A folder made after the node was read is added in its sorted place.
+    QVERIFY(QDir().mkpath(FRoot + "a/b/c1"));
+    const QModelIndex C1 = Tree.GoToFolder(FRoot + "a/b/c1/");
+    QVERIFY(C1.isValid());
+    QCOMPARE(Children(Model, B), (QStringList{"c", "c1", "c2"}));
+    QCOMPARE(Tree.currentIndex(), C1);
+}
+
+void tst_FolderTree::goToFolderIgnores_data()
+{
+    QTest::addColumn<QString>("Path");
+    QTest::addColumn<bool>("Blocked");
+    QTest::newRow("network") << "smb://srv/share/" << false;
+    QTest::newRow("blocked") << "a/b/" << true;
+}
+
+void tst_FolderTree::goToFolderIgnores()
+{
+    QFETCH(QString, Path);
+    QFETCH(bool, Blocked);
+    TFolderTreeView Tree(nullptr);
+    Tree.Model()->SetDrives(FDrives);
+    const QModelIndex Before = Tree.GoToFolder(FRoot + "z/");
+    const int Nodes = Tree.Model()->NodeCount();
+    Tree.BlockGoToFolder = Blocked;
+    QVERIFY(!Tree.GoToFolder(Path.startsWith("smb:") ? Path : FRoot + Path).isValid());
+    QCOMPARE(Tree.currentIndex(), Before);
+    QCOMPARE(Tree.Model()->NodeCount(), Nodes);
+}
+
+void tst_FolderTree::expandReadsChildrenOnce()
+{
+    TFolderTreeView Tree(nullptr);
+    Show(Tree);
+    TFolderTreeModel &Model = *Tree.Model();
+    Model.SetDrives(FDrives);
+    const QModelIndex Temp = Model.index(1, 0);
+    // Nothing is read before the node is expanded; it offers to be.
+    QCOMPARE(Model.rowCount(Temp), 0);
+    QVERIFY(Model.hasChildren(Temp));
+    QVERIFY(Model.canFetchMore(Temp));
+    Tree.expand(Temp);
+    QVERIFY(Settled(Model));
+    QCOMPARE(Children(Model, Temp), (QStringList{"a", "z"}));
+    QVERIFY(!Model.canFetchMore(Temp));
+    // A folder without sub-folders has no expand button; one with them has.
+    const QModelIndex A = Model.index(0, 0, Temp), Z = Model.index(1, 0, Temp);
+    QVERIFY(Model.hasChildren(A));
+    QVERIFY(!Model.hasChildren(Z));
+    QCOMPARE(Model.rowCount(A), 0);
+}
+
+void tst_FolderTree::symlinkLoopIsNotExpanded()
+{
+    QVERIFY(QFile::link(FRoot + "a", FRoot + "a/b/loop"));
+    QVERIFY(QFile::link(FRoot + "z", FRoot + "a/b/toz"));
+    QVERIFY(QDir().mkpath(FRoot + "z/inside"));
+    TFolderTreeView Tree(nullptr);
+    Show(Tree);
+    TFolderTreeModel &Model = *Tree.Model();
+    Model.SetDrives(FDrives);
+    const QModelIndex B = Tree.GoToFolder(FRoot + "a/b/");
+    Tree.expand(B);
+    QVERIFY(Settled(Model));
+    QCOMPARE(Children(Model, B), (QStringList{"c", "c2", "loop", "toz"}));
+    const QModelIndex Loop = Model.index(2, 0, B), ToZ = Model.index(3, 0, B);
+    QVERIFY(!Model.hasChildren(Loop));
+    QVERIFY(Model.hasChildren(ToZ));
+    Tree.expand(ToZ);
+    QVERIFY(Settled(Model));
+    QCOMPARE(Children(Model, ToZ), (QStringList{"inside"}));
+}
+
+void tst_FolderTree::drivesFollowTheDriveList()
+{
+    TFolderTreeView Tree(nullptr);
+    TFolderTreeModel &Model = *Tree.Model();
+    Model.SetDrives(FDrives);
+    Tree.GoToFolder(FRoot + "a/b/");
+    QVERIFY(Settled(Model));
+    QCOMPARE(Children(Model, {}), (QStringList{"/", "temp"}));
+
+    // A renamed volume shows its new name; a removed drive loses its node with everything below.
+    std::vector<TDrive> Renamed = {FDrives[1]};
+    Renamed[0].Caption = "scratch";
+    Model.ApplyVolumeNames(Renamed);
+    QCOMPARE(Children(Model, {}), (QStringList{"/", "scratch"}));
+    const int Nodes = Model.NodeCount();
+    Model.SetDrives({FDrives[0]});
+    QCOMPARE(Children(Model, {}), (QStringList{"/"}));
+    QVERIFY(Model.NodeCount() < Nodes - 2);
+
+    // A new drive comes in its place in the list.
+    std::vector<TDrive> More = FDrives;
+    More.insert(More.begin() + 1, {FRoot + "a/", "stick", dtRemovable, "/dev/sdb1", "vfat"});
+    Model.SetDrives(More);
+    QCOMPARE(Children(Model, {}), (QStringList{"/", "stick", "temp"}));
+    // A path goes to its deepest drive.
+    const QModelIndex C = Tree.GoToFolder(FRoot + "a/b/c/");
+    QCOMPARE(C.parent().parent().data().toString(), "stick");
+}
+
+void tst_FolderTree::folderChangedTiming()
+{
+    TFolderTreeView Tree(nullptr);
+    Tree.Model()->SetDrives(FDrives);
+    Show(Tree);
+    Tree.setFocus(); // the view picks a current node of its own: no folder change
+    QSignalSpy Changed(&Tree, &TFolderTreeView::FolderChanged);
+    // Selecting through GoToFolder fires nothing.
+    Tree.GoToFolder(FRoot + "a/");
+    QVERIFY(Settled(*Tree.Model()));
+    QTest::qWait(TFolderTreeView::ChangeDelayMs + 100);
+    QCOMPARE(Changed.count(), 0);
+
+    // Keys: once, after the last change.
+    QTest::keyClick(Tree.viewport(), Qt::Key_Down);
+    QTest::keyClick(Tree.viewport(), Qt::Key_Down);
+    QTest::qWait(TFolderTreeView::ChangeDelayMs / 2);
+    QCOMPARE(Changed.count(), 0);
+    QTRY_COMPARE(Changed.count(), 1);
+    QCOMPARE(Changed.first().first().toString(), Tree.Model()->NodePath(Tree.currentIndex()));
+
+    // A click on the selected node fires at once.
+    Changed.clear();
+    const QRect Row = Tree.visualRect(Tree.currentIndex());
+    QTest::mouseClick(Tree.viewport(), Qt::LeftButton, {}, Row.center());
+    QCOMPARE(Changed.count(), 1);
+
+    // BlockChangeEvent swallows the next one only.
+    Changed.clear();
+    Tree.BlockChangeEvent = true;
+    QTest::mouseClick(Tree.viewport(), Qt::LeftButton, {}, Row.center());
+    QCOMPARE(Changed.count(), 0);
+    QVERIFY(!Tree.BlockChangeEvent);
+    QTest::mouseClick(Tree.viewport(), Qt::LeftButton, {}, Row.center());
+    QCOMPARE(Changed.count(), 1);
+}
+
+void tst_FolderTree::listFollowsTreeAndBack()
+{
+    TFileList List(1);
+    TFolderTreeView Tree(nullptr);
+    Tree.Model()->SetDrives(FDrives);
+    Tree.SetFileList(&List);
+    List.SetCurrentFolder(FRoot + "a/b/");
+    QTRY_COMPARE(Tree.Model()->NodePath(Tree.currentIndex()), FRoot + "a/b/");
+    emit Tree.FolderChanged(FRoot + "z/");
+    QCOMPARE(List.CurrentFolder(), FRoot + "z/");
+    QTRY_COMPARE(Tree.Model()->NodePath(Tree.currentIndex()), FRoot + "z/");
+}
+
+QTEST_MAIN(tst_FolderTree)
+#include "tst_FolderTree.moc"
