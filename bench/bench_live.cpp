@@ -3,7 +3,7 @@
 //     files in one burst; prints how long after the burst's end the list showed them all, how
 //     many refreshes that took and the longest stretch the user-interface thread was busy.
 //   bench_live sizes <folder> [runs]: counts every sub-folder of the folder as the list does with
-//     folder sizes on; prints the best wall time and the bytes counted.
+//     folder sizes on; prints the best wall time and the entries counted.
 #include "base/Log.h"
 #include "browser/core/CalcListViewFolderSize.h"
 #include "browser/core/FileList.h"
@@ -84,14 +84,14 @@ int Sizes(const QString &Folder, int Runs)
     std::vector<TFolderSizeRecord> Records;
     for (const QString &Name : QDir(Folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         Records.push_back({quint64(Records.size()), Name});
-    qint64 BestNs = std::numeric_limits<qint64>::max(), Bytes = 0;
+    qint64 BestNs = std::numeric_limits<qint64>::max(), Files = 0;
     for (int Run = 0; Run < Runs; ++Run) {
         QObject Owner;
         auto *Thread = new TCalcListViewFolderSize(QDir(Folder).absolutePath() + '/', Records, &Owner);
         qint64 Sum = 0;
         Thread->OnShow = [&](const TFolderSizeRecord &Record) {
             if (Record.State == TFolderSizeRecord::fsDone)
-                Sum += Record.Size;
+                Sum += Record.Files + Record.Folders;
         };
         QEventLoop Wait;
         Thread->OnTerminate = [&](TWorkerThread *) { Wait.quit(); };
@@ -100,9 +100,9 @@ int Sizes(const QString &Folder, int Runs)
         Thread->Start();
         Wait.exec();
         BestNs = std::min(BestNs, Clock.nsecsElapsed());
-        Bytes = Sum;
+        Files = Sum;
     }
-    QTextStream(stdout) << "best_ms " << BestNs / 1e6 << " bytes " << Bytes << "\n";
+    QTextStream(stdout) << "best_ms " << BestNs / 1e6 << " entries " << Files << "\n";
     return 0;
 }
 

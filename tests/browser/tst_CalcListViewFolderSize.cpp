@@ -1,3 +1,5 @@
+#include "FileListTests.h"
+
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
 #include "browser/core/CalcListViewFolderSize.h"
@@ -12,13 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-void MakeFile(const QString &Path, qint64 Size)
-{
-    QFile File(Path);
-    QVERIFY(File.open(QIODevice::WriteOnly));
-    File.write(QByteArray(Size, 'x'));
-}
 
 void MakeLink(const QString &Target, const QString &Link)
 {

@@ -1,3 +1,5 @@
+#include "FileListTests.h"
+
 #include "base/Log.h"
 #include "browser/core/FolderWatchThread.h"
 
@@ -6,12 +8,6 @@
 #include <QtTest>
 
 namespace {
-
-void MakeFile(const QString &Path)
-{
-    QFile File(Path);
-    QVERIFY(File.open(QIODevice::WriteOnly));
-}
 
 // A started watch with its notifications counted.
 struct TWatch {

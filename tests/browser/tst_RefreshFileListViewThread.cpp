@@ -1,3 +1,5 @@
+#include "FileListTests.h"
+
 #include "base/Log.h"
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
@@ -13,26 +15,10 @@
 
 namespace {
 
-void MakeFile(const QString &Path, qint64 Size = 0)
+// Loads Folder and waits until its watch runs.
+void LoadWatched(TFileList &List, const QString &Folder)
 {
-    QFile File(Path);
-    QVERIFY(File.open(QIODevice::WriteOnly));
-    File.write(QByteArray(Size, 'x'));
-}
-
-QStringList Captions(const TFileList &List)
-{
-    QStringList Names;
-    for (int Row = 0; Row < List.Model()->rowCount(); ++Row)
-        Names << List.Model()->Item(Row).Data.Name;
-    return Names;
-}
-
-void Load(TFileList &List, const QString &Folder)
-{
-    QSignalSpy Done(&List, &TFileList::FolderLoadDone);
-    List.SetCurrentFolder(Folder);
-    QVERIFY(Done.wait(10000));
+    LoadWatched(List, Folder);
     QTRY_VERIFY(List.Watching() || !List.WatchFolder());
 }
 
@@ -169,7 +155,7 @@ void tst_RefreshFileListViewThread::createdFileAppearsInPlace()
 {
     const QString Folder = NewFolder({"b.txt", "d.txt", "sub/"});
     TFileList List(1);
-    Load(List, Folder);
+    LoadWatched(List, Folder);
     const QModelIndex D = List.Model()->index(2, 0);
     List.Selection()->setCurrentIndex(D, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QSignalSpy Reset(List.Model(), &QAbstractItemModel::modelAboutToBeReset);
@@ -191,7 +177,7 @@ void tst_RefreshFileListViewThread::renameIsOneDeletionAndOneAddition()
 {
     const QString Folder = NewFolder({"a.txt", "m.txt"});
     TFileList List(1);
-    Load(List, Folder);
+    LoadWatched(List, Folder);
     QSignalSpy Removed(List.Model(), &QAbstractItemModel::rowsRemoved);
     QSignalSpy Inserted(List.Model(), &QAbstractItemModel::rowsInserted);
     QVERIFY(QFile::rename(Folder + "a.txt", Folder + "A.txt"));
@@ -207,7 +193,7 @@ void tst_RefreshFileListViewThread::burstIsOneLayoutChange()
         Old << QStringLiteral("old%1.txt").arg(I, 2, 10, QLatin1Char('0'));
     const QString Folder = NewFolder(Old);
     TFileList List(1);
-    Load(List, Folder);
+    LoadWatched(List, Folder);
     // Keep one selected whose neighbours go.
     List.Selection()->select(List.Model()->index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QSignalSpy Removed(List.Model(), &QAbstractItemModel::rowsRemoved);
@@ -251,7 +237,7 @@ void tst_RefreshFileListViewThread::refreshFollowsFilters()
     TFileList List(1);
     List.SetShowHiddenFiles(false);
     List.SetDisplayMask("*.txt");
-    Load(List, Folder);
+    LoadWatched(List, Folder);
     if (Created.endsWith('/'))
         QVERIFY(QDir().mkdir(Folder + Created));
     else
@@ -271,7 +257,7 @@ void tst_RefreshFileListViewThread::changedSortKeyResorts()
     MakeFile(Folder + "a.txt", 100);
     TFileList List(1);
     List.SetSortType(fsFileSize);
-    Load(List, Folder);
+    LoadWatched(List, Folder);
     QCOMPARE(Captions(List), (QStringList{"a.txt", "b.txt"}));
     QSignalSpy Information(&List, &TFileList::InformationChanged);
     MakeFile(Folder + "b.txt", 5000);
@@ -286,7 +272,7 @@ void tst_RefreshFileListViewThread::watchSwitchedOffAndOn()
 {
     const QString Folder = NewFolder({"a.txt"});
     TFileList List(1);
-    Load(List, Folder);
+    LoadWatched(List, Folder);
     List.SetWatchFolder(false);
     QVERIFY(!List.Watching());
     MakeFile(Folder + "b.txt");
@@ -304,7 +290,7 @@ void tst_RefreshFileListViewThread::deletedFolderShowsErrorAndGoingUpWorks()
     const QString Folder = Parent + "gone/";
     MakeFile(Folder + "a.txt");
     TFileList List(1);
-    Load(List, Folder);
+    LoadWatched(List, Folder);
     QSignalSpy Message(&List, &TFileList::InformationMessage);
     QVERIFY(QDir(Folder).removeRecursively());
     QTRY_VERIFY_WITH_TIMEOUT(!Message.isEmpty() && !Message.last().at(0).toString().isEmpty(), 8000);
@@ -322,8 +308,8 @@ void tst_RefreshFileListViewThread::newLoadCancelsRefreshAndWatch()
     const QString First = NewFolder({"a.txt"});
     const QString Second = NewFolder({"b.txt"});
     TFileList List(1);
-    Load(List, First);
-    Load(List, Second);
+    LoadWatched(List, First);
+    LoadWatched(List, Second);
     // Changes in the folder left behind reach nobody.
     MakeFile(First + "c.txt");
     MakeFile(Second + "d.txt");
