@@ -18,7 +18,7 @@ namespace {
 // Loads Folder and waits until its watch runs.
 void LoadWatched(TFileList &List, const QString &Folder)
 {
-    LoadWatched(List, Folder);
+    Load(List, Folder);
     QTRY_VERIFY(List.Watching() || !List.WatchFolder());
 }
 
