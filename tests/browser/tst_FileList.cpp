@@ -1,3 +1,5 @@
+#include "FileListTests.h"
+
 #include "base/Log.h"
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
@@ -21,21 +23,6 @@
 
 namespace {
 
-void MakeFile(const QString &Path, qint64 Size = 0)
-{
-    QFile File(Path);
-    QVERIFY(File.open(QIODevice::WriteOnly));
-    File.write(QByteArray(Size, 'x'));
-}
-
-QStringList Captions(const TFileList &List)
-{
-    QStringList Names;
-    for (int Row = 0; Row < List.Model()->rowCount(); ++Row)
-        Names << List.Model()->Item(Row).Data.Name;
-    return Names;
-}
-
 QStringList SelectedCaptions(const TFileList &List)
 {
     QStringList Names;
@@ -43,14 +30,6 @@ QStringList SelectedCaptions(const TFileList &List)
         if (List.Selection()->isRowSelected(Row))
             Names << List.Model()->Item(Row).Data.Name;
     return Names;
-}
-
-// Loads a folder and waits until the list has it all.
-void Load(TFileList &List, const QString &Folder)
-{
-    QSignalSpy Done(&List, &TFileList::FolderLoadDone);
-    List.SetCurrentFolder(Folder);
-    QVERIFY(Done.wait(10000));
 }
 
 // Every item has its type, or waits for its row to be shown to have it.

@@ -10,10 +10,13 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -38,6 +41,21 @@ bool Load(TFileListView &View, const QString &Folder)
     return Done.wait(10000);
 }
 
+// A folder of Count empty files "f000.txt" ...
+QString FolderOfFiles(const QTemporaryDir &Dir, const QString &Name, int Count)
+{
+    const QString Folder = Dir.filePath(Name) + '/';
+    QDir().mkpath(Folder);
+    for (int I = 0; I < Count; ++I)
+        QFile(Folder + QStringLiteral("f%1.txt").arg(I, 3, 10, QLatin1Char('0'))).open(QIODevice::WriteOnly);
+    return Folder;
+}
+
+int TopRow(const TFileListView &View)
+{
+    return View.CurrentView()->indexAt(QPoint(4, 4)).row();
+}
+
 } // namespace
 
 class tst_FileListView : public QObject
@@ -56,6 +74,9 @@ private slots:
     void opening_data();
     void opening();
     void rootKey();
+    void createdFileKeepsSelectionAndScroll();
+    void refreshKeepsTopRow_data();
+    void refreshKeepsTopRow();
 };
 
 void tst_FileListView::colours_data()
@@ -247,6 +268,71 @@ void tst_FileListView::rootKey()
     QTest::keyClick(View.ReportView(), Qt::Key_Backspace, Qt::ControlModifier);
     QCOMPARE(View.List()->CurrentFolder(), Root);
     QTRY_VERIFY(!View.List()->Loading());
+}
+
+void tst_FileListView::createdFileKeepsSelectionAndScroll()
+{
+    QTemporaryDir Dir;
+    const QString Folder = FolderOfFiles(Dir, "files", 200);
+    TFileListView View(1);
+    View.resize(500, 300);
+    View.show();
+    QVERIFY(Load(View, Folder));
+    QTRY_VERIFY(View.List()->Watching());
+    QTreeView *Report = View.ReportView();
+    Report->scrollTo(View.List()->Model()->index(100, 0), QAbstractItemView::PositionAtTop);
+    View.List()->Selection()->setCurrentIndex(View.List()->Model()->index(105, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const int Scroll = Report->verticalScrollBar()->value();
+    QVERIFY(Scroll > 0);
+    // Lands above the shown rows, and one below them.
+    QFile(Folder + "a.txt").open(QIODevice::WriteOnly);
+    QFile(Folder + "z.txt").open(QIODevice::WriteOnly);
+    QTRY_COMPARE_WITH_TIMEOUT(View.List()->Model()->rowCount(), 202, 8000);
+    QTRY_VERIFY(!View.List()->Refreshing());
+    QCOMPARE(View.List()->Model()->Item(0).Data.Name, QStringLiteral("a.txt"));
+    QCOMPARE(View.List()->Model()->Item(201).Data.Name, QStringLiteral("z.txt"));
+    QCOMPARE(Report->verticalScrollBar()->value(), Scroll);
+    const QModelIndexList Selected = View.List()->Selection()->selectedRows();
+    QCOMPARE(Selected.size(), 1);
+    QCOMPARE(View.List()->Model()->Item(Selected.first().row()).Data.Name, QStringLiteral("f105.txt"));
+    QCOMPARE(View.List()->Selection()->currentIndex().row(), Selected.first().row());
+}
+
+void tst_FileListView::refreshKeepsTopRow_data()
+{
+    QTest::addColumn<QString>("Then");
+    QTest::addColumn<int>("Top");
+    QTest::newRow("the same rows at the top") << "" << 120;
+    QTest::newRow("the list moved on meanwhile") << "other" << 0;
+    QTest::newRow("the list went away meanwhile") << "destroy" << -1;
+}
+
+void tst_FileListView::refreshKeepsTopRow()
+{
+    QFETCH(QString, Then);
+    QTemporaryDir Dir;
+    const QString Folder = FolderOfFiles(Dir, "files", 300);
+    const QString Other = FolderOfFiles(Dir, "other", 300);
+    auto View = std::make_unique<TFileListView>(1);
+    View->resize(500, 300);
+    View->show();
+    QVERIFY(Load(*View, Folder));
+    View->ReportView()->scrollTo(View->List()->Model()->index(120, 0), QAbstractItemView::PositionAtTop);
+    QCOMPARE(TopRow(*View), 120);
+    QSignalSpy Done(View->List(), &TFileList::FolderLoadDone);
+    View->RefreshKeepingPosition();
+    QVERIFY(View->List()->Loading()); // no waiting inside: the reload is still under way
+    if (Then == "destroy") {
+        View.reset();
+        QTest::qWait(500);
+        return;
+    }
+    if (Then == "other")
+        View->List()->SetCurrentFolder(Other);
+    QVERIFY(Done.wait(5000));
+    QCoreApplication::processEvents();
+    QTEST(TopRow(*View), "Top");
 }
 
 QTEST_MAIN(tst_FileListView)

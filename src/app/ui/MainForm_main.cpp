@@ -237,10 +237,10 @@ void TMainForm::ConnectMenu()
     On("EditMenu_SelectNone", [this] { FileList(ActiveFileView())->SelectNone(); });
     On("EditMenu_InvertSelection", [this] { FileList(ActiveFileView())->InvertSelection(); });
     On("EditMenu_SelectMask", [this] { EditMenu_SelectMaskClick(); });
-    On("View_Refresh", [this] { FileList(ActiveFileView())->LoadCurrentFolder(); });
+    On("View_Refresh", [this] { FileView(ActiveFileView())->FileList()->RefreshKeepingPosition(); });
     On("View_Refresh_All", [this] {
         for (int N = 1; N <= 4; ++N)
-            FileList(N)->LoadCurrentFolder();
+            FileView(N)->FileList()->RefreshKeepingPosition();
     });
     for (int N = 1; N <= 4; ++N) {
         On(qPrintable(QStringLiteral("View_Swap_Window%1").arg(N)),

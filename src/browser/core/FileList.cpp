@@ -1,8 +1,12 @@
 #include "FileList.h"
 
+#include "CalcListViewFolderSize.h"
+#include "DriveEjectThread.h"
 #include "EntryIconIndexThread.h"
 #include "FileListSort.h"
 #include "FillListViewThread.h"
+#include "FolderWatchThread.h"
+#include "RefreshFileListViewThread.h"
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
 #include "core/FileNameCodec.h"
@@ -10,6 +14,7 @@
 #include "folders/core/Mask.h"
 #include "folders/core/ShellLink.h"
 #include "folders/core/helper_functions.h"
+#include "platform/DriveList.h"
 #include "platform/ProgramFolders.h"
 
 #include <QFileInfo>
@@ -70,8 +75,11 @@ TFileList::~TFileList()
 {
     Trace(QStringLiteral("Destroy"), lkSystem, 5);
     FSelectionTimer->stop();
+    CancelWatchFolderThread();
     CancelFillListThread();
     CancelFillIconThread();
+    CancelCalcSubFolderSizeThread();
+    CancelRefreshFolderThread();
     CancelSortThread();
 }
 
@@ -133,12 +141,21 @@ void TFileList::SetCalcSubFolderSize(bool Calc)
 {
     Trace(QStringLiteral("SetCalcSubFolderSize"));
     FCalcSubFolderSize = Calc;
+    if (Calc)
+        CreateCalcSubFolderSizeThread();
+    else
+        CancelCalcSubFolderSizeThread();
 }
 
 void TFileList::SetWatchFolder(bool Watch)
 {
     Trace(QStringLiteral("SetWatchFolder"));
-    FWatchFolder = Watch;
+    if (std::exchange(FWatchFolder, Watch) == Watch || FCurrentFolder.isEmpty())
+        return;
+    if (Watch)
+        CreateWatchFolderThread();
+    else
+        CancelWatchFolderThread();
 }
 
 void TFileList::LoadCurrentFolder()
@@ -149,13 +166,17 @@ void TFileList::LoadCurrentFolder()
     emit InformationMessage(QString());
     emit InformationChanged(0, -2, 0, -1);
     CancelSortThread();
+    CancelWatchFolderThread();
     CancelFillIconThread();
     CancelFillListThread();
+    CancelCalcSubFolderSizeThread();
+    CancelRefreshFolderThread();
     FLoadDonePending = false;
     ClearView();
     FCurrentFolderSize = 0;
     FSelectedSize = 0;
     ++FGeneration;
+    FListedAt = QDateTime::currentDateTimeUtc();
     CreateFillListThread(FCurrentFolder);
 }
 
@@ -168,6 +189,12 @@ void TFileList::ClearView()
 
 void TFileList::SortList()
 {
+    SortList(true);
+}
+
+// A sort after a refresh keeps the view where the user left it.
+void TFileList::SortList(bool ScrollToCurrent)
+{
     Trace(QStringLiteral("SortList"));
     if (Loading())
         return;
@@ -176,24 +203,24 @@ void TFileList::SortList()
     // A small list sorts at once; a large one on a worker, so the window never stalls.
     if (Input.IsFolder.size() < SortOnWorkerFrom) {
         FModel->ApplyOrder(SortOrder(Input));
-        SortDone();
+        SortDone(ScrollToCurrent);
         return;
     }
     auto *Thread = new TSortThread(std::move(Input), this);
     const quint64 Version = FModel->Version();
-    Thread->OnSorted = [this, Version](std::vector<int> &&Order) {
+    Thread->OnSorted = [this, Version, ScrollToCurrent](std::vector<int> &&Order) {
         if (Version == FModel->Version())
             FModel->ApplyOrder(Order);
-        SortDone();
+        SortDone(ScrollToCurrent);
     };
     FSortThread = Thread;
     Thread->Start();
 }
 
-void TFileList::SortDone()
+void TFileList::SortDone(bool ScrollToCurrent)
 {
     FSortThread = nullptr;
-    if (FSelection->currentIndex().isValid())
+    if (ScrollToCurrent && FSelection->currentIndex().isValid())
         emit ScrollToRow(FSelection->currentIndex().row());
     if (std::exchange(FLoadDonePending, false))
         emit FolderLoadDone();
@@ -272,12 +299,16 @@ void TFileList::FillListThreadTerminated(TFillListViewThread *Thread)
     FFillThread = nullptr;
     FSelectName.clear();
     FSelectionTimer->start();
+    if (FWatchFolder)
+        CreateWatchFolderThread();
     if (FModel->rowCount() == 0) {
         emit FolderLoadDone();
         return;
     }
     ReadTotalFolderSize();
     CreateFillIconThread();
+    if (FCalcSubFolderSize)
+        CreateCalcSubFolderSizeThread();
     FLoadDonePending = true; // the load is done once its items are in order
     SortList();
 }
@@ -347,6 +378,140 @@ void TFileList::FillIconThreadTerminated()
 void TFileList::CancelFillIconThread()
 {
     Cancel(FIconThread, "CancelFillIconThread");
+}
+
+void TFileList::CreateWatchFolderThread()
+{
+    Trace(QStringLiteral("CreateWatchFolderThread"), lkInformation, 10);
+    if (FWatchThread || Loading() || FFolderType != ftFolder)
+        return;
+    auto *Thread = new TFolderWatchThread(FCurrentFolder, FListedAt, this);
+    Thread->OnFolderChanged = [this] { FolderWatchThreadFolderChanged(); };
+    Thread->OnTerminate = [this](TWorkerThread *) {
+        Trace(QStringLiteral("FolderWatchThreadTerminated"), lkError, 10);
+        FWatchThread = nullptr;
+    };
+    FWatchThread = Thread;
+    Thread->Start();
+}
+
+void TFileList::CancelWatchFolderThread()
+{
+    Cancel(FWatchThread, "CancelWatchFolderThread");
+}
+
+void TFileList::FolderWatchThreadFolderChanged()
+{
+    Trace(QStringLiteral("FolderWatchThreadFolderChanged"), lkSystem, 15);
+    // What changes while a refresh reads the folder may be missed by it: one more follows.
+    if (FRefreshThread)
+        FRefreshAgain = true;
+    else
+        CreateRefreshFolderThread();
+}
+
+void TFileList::CreateRefreshFolderThread()
+{
+    Trace(QStringLiteral("CreateRefreshFolderThread"), lkInformation, 10);
+    if (FRefreshThread || Loading() || FFolderType != ftFolder)
+        return;
+    FRefreshAgain = false;
+    auto *Thread = new TRefreshFileListViewThread(FCurrentFolder, FDisplayMask, FShowHiddenFiles, this);
+    Thread->OnSnapshot = [this] { return RefreshSnapshot(*FModel); };
+    Thread->OnChanges = [this](TFileListModel::TChanges &&Changes) {
+        UpdateFolderNames(FFolderNames, *FModel, Changes);
+        FModel->ApplyChanges(std::move(Changes));
+    };
+    Thread->OnMessage = [this](const QString &Text) { emit InformationMessage(Text); };
+    Thread->OnTerminate = [this](TWorkerThread *Ended) {
+        RefreshFolderThreadTerminated(static_cast<TRefreshFileListViewThread *>(Ended)->ChangeFlags());
+    };
+    FRefreshThread = Thread;
+    Thread->Start();
+}
+
+void TFileList::CancelRefreshFolderThread()
+{
+    FRefreshAgain = false;
+    Cancel(FRefreshThread, "CancelRefreshFolderThread");
+}
+
+void TFileList::RefreshFolderThreadTerminated(unsigned ChangeFlags)
+{
+    Trace(QStringLiteral("RefreshFolderThreadTerminated"), lkInformation, 10);
+    FRefreshThread = nullptr;
+    const unsigned SortKeyChange = FSortType == fsFileSize       ? rcSize
+                                   : FSortType == fsFileDate     ? rcModified
+                                   : FSortType == fsFileAttr     ? rcAttributes
+                                   : FSortType == fsFileCreated  ? rcCreated
+                                   : FSortType == fsFileAccessed ? rcAccessed
+                                                                 : 0;
+    if (ChangeFlags & (rcAdded | SortKeyChange))
+        SortList(false);
+    if (ChangeFlags & (rcAdded | rcDeleted | rcSize)) {
+        ReadTotalFolderSize();
+        FSelectionTimer->start(); // the information bar's counts
+    }
+    if (ChangeFlags & rcAdded) {
+        if (FIconThread)
+            FContentWanted = true; // the running one started before these items came
+        else
+            CreateFillIconThread();
+    }
+    if (FRefreshAgain)
+        CreateRefreshFolderThread();
+}
+
+void TFileList::CreateCalcSubFolderSizeThread()
+{
+    Trace(QStringLiteral("CreateCalcSubFolderSizeThread"), lkInformation, 10);
+    if (FSizeThread || Loading() || FFolderType != ftFolder)
+        return;
+    std::vector<TFolderSizeRecord> Records;
+    for (int Row = 0; Row < FModel->rowCount(); ++Row) {
+        const TFileListModel::TItem &Item = FModel->Item(Row);
+        if (TFileListModel::IsFolderItem(Item)) {
+            Records.push_back({Item.Key, Item.Data.Name});
+            FModel->SetFolderSize(Item.Key, 0, 0, 0, true);
+        }
+    }
+    if (Records.empty())
+        return;
+    auto *Thread = new TCalcListViewFolderSize(FCurrentFolder, std::move(Records), this);
+    Thread->OnShow = [this](const TFolderSizeRecord &Record) {
+        FModel->SetFolderSize(Record.Key, Record.Size, Record.Files, Record.Folders,
+                              Record.State == TFolderSizeRecord::fsWaiting);
+    };
+    Thread->OnTerminate = [this](TWorkerThread *) { CalcSubFolderSizeThreadTerminated(); };
+    FSizeThread = Thread;
+    Thread->Start();
+}
+
+void TFileList::CancelCalcSubFolderSizeThread()
+{
+    Cancel(FSizeThread, "CancelCalcSubFolderSizeThread");
+    FModel->ClearSizeWaiting();
+}
+
+void TFileList::CalcSubFolderSizeThreadTerminated()
+{
+    Trace(QStringLiteral("CalcSubFolderSizeThreadTerminated"), lkInformation, 10);
+    FSizeThread = nullptr;
+    ReadTotalFolderSize();
+    FSelectionTimer->start();
+    if (FSortType == fsSubFolderCount || FSortType == fsSubFileCount || FSortType == fsFileSize)
+        SortList(false);
+}
+
+void TFileList::EjectDrive(const QString &Path)
+{
+    const std::vector<TDrive> Drives = ReadDrives();
+    const QString Root = RootFolderOf(Path, Drives);
+    for (const TDrive &Drive : Drives)
+        if (Drive.Id == Root && Root != QLatin1String("/")) {
+            (new TDriveEjectThread(Drive))->Start();
+            return;
+        }
 }
 
 void TFileList::SelectionChanged()

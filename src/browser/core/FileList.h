@@ -82,6 +82,22 @@ public:
     void CancelFillIconThread();
     void CancelSortThread();
 
+    // Following the folder on disk: the watch starts a refresh after each burst of changes, and
+    // folder items get their content counted while CalcSubFolderSize is on. Plain folders only.
+    void CreateWatchFolderThread();
+    void CancelWatchFolderThread();
+    void CreateRefreshFolderThread();
+    void CancelRefreshFolderThread();
+    void CreateCalcSubFolderSizeThread();
+    void CancelCalcSubFolderSizeThread();
+    bool Refreshing() const { return FRefreshThread != nullptr; }
+    bool Watching() const { return FWatchThread != nullptr; }
+    bool CountingFolderSizes() const { return FSizeThread != nullptr; }
+    // Ejects the medium of the drive holding Path (not the root file system), on its own worker.
+    void EjectDrive(const QString &Path);
+    // Counts the loads; FolderLoadDone of a later load comes with a different number.
+    quint64 LoadNumber() const { return FGeneration; }
+
     // Lists from this many items on are sorted on a worker.
     static constexpr size_t SortOnWorkerFrom = 5000;
 
@@ -126,7 +142,11 @@ private:
     void ChangeFolder(const QString &Path, const QString &SelectName);
     void FillListThreadTerminated(TFillListViewThread *Thread);
     void FillIconThreadTerminated();
-    void SortDone();
+    void SortDone(bool ScrollToCurrent);
+    void SortList(bool ScrollToCurrent);
+    void FolderWatchThreadFolderChanged();
+    void RefreshFolderThreadTerminated(unsigned ChangeFlags);
+    void CalcSubFolderSizeThreadTerminated();
     void AddEntries(std::vector<TFillEntry> &&Batch);
     void SelectionChanged();
     void SelectionTimerTimer();
@@ -163,6 +183,11 @@ private:
     QPointer<TWorkerThread> FFillThread;
     QPointer<TWorkerThread> FIconThread;
     QPointer<TWorkerThread> FSortThread;
+    QPointer<TWorkerThread> FWatchThread;
+    QPointer<TWorkerThread> FRefreshThread;
+    QPointer<TWorkerThread> FSizeThread;
+    bool FRefreshAgain = false;    // the folder changed while a refresh ran
+    QDateTime FListedAt;           // when the current load started reading
     bool FLoadDonePending = false; // FolderLoadDone follows the sort that ends a load
     bool FContentWanted = false;   // shown rows wait for a look at their files
 };

@@ -9,6 +9,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -35,7 +36,7 @@ TFileListModel::TFileListModel(QObject *Parent)
 
 int TFileListModel::rowCount(const QModelIndex &Parent) const
 {
-    return Parent.isValid() ? 0 : static_cast<int>(FItems.size());
+    return Parent.isValid() ? 0 : static_cast<int>(FOrder.size());
 }
 
 int TFileListModel::columnCount(const QModelIndex &Parent) const
@@ -49,7 +50,11 @@ QString TFileListModel::CellText(const TItem &Item, int Column) const
     case colFile: return DisplayFileName(Item.Data.Name);
     case colFiles: return Item.FilesText;
     case colSubFolders: return Item.SubFoldersText;
-    case colSize: return Cached(Item.SizeText, [&] { return FormatSize(0, false, Item.Data.Size); });
+    case colSize:
+        return Cached(Item.SizeText, [&] {
+            return Item.SizeWaiting ? Tr(TStr::FileListView_Size_FolderSizeCalculating)
+                                    : FormatSize(0, false, Item.Data.Size);
+        });
     case colChangedOn: return Cached(Item.ChangedText, [&] { return FileDateTimeText(Item.Data.Modified); });
     case colType: return Item.TypeName;
     case colAttribute:
@@ -124,25 +129,29 @@ void TFileListModel::AddEntries(std::vector<TFillEntry> &&Entries)
         return;
     const int First = rowCount();
     beginInsertRows({}, First, First + static_cast<int>(Entries.size()) - 1);
-    for (TFillEntry &Entry : Entries) {
-        const int Index = int(FItems.size());
-        TItem Item;
-        Item.Key = quint64(Index);
-        Item.Data.Name = std::move(Entry.Name);
-        Item.Data.Size = Entry.Size;
-        Item.Data.Attributes = Entry.Attributes;
-        Item.Data.Modified = Entry.Modified;
-        Item.Data.ZipEntry = std::move(Entry.ArchiveEntry);
-        Item.Created = Entry.Created;
-        Item.Accessed = Entry.Accessed;
-        // Collation keys are made batch by batch, so sorting a huge folder only compares.
-        FNameKeys.push_back(FCollator.sortKey(Item.Data.Name));
-        FItems.push_back(std::move(Item));
-        FRowOf.push_back(int(FOrder.size()));
-        FOrder.push_back(Index);
-    }
+    for (TFillEntry &Entry : Entries)
+        AppendItem(std::move(Entry));
     ++FVersion;
     endInsertRows();
+}
+
+void TFileListModel::AppendItem(TFillEntry &&Entry)
+{
+    const int Index = int(FItems.size());
+    TItem Item;
+    Item.Key = quint64(Index);
+    Item.Data.Name = std::move(Entry.Name);
+    Item.Data.Size = Entry.Size;
+    Item.Data.Attributes = Entry.Attributes;
+    Item.Data.Modified = Entry.Modified;
+    Item.Data.ZipEntry = std::move(Entry.ArchiveEntry);
+    Item.Created = Entry.Created;
+    Item.Accessed = Entry.Accessed;
+    // Collation keys are made batch by batch, so sorting a huge folder only compares.
+    FNameKeys.push_back(FCollator.sortKey(Item.Data.Name));
+    FItems.push_back(std::move(Item));
+    FRowOf.push_back(int(FOrder.size()));
+    FOrder.push_back(Index);
 }
 
 void TFileListModel::Clear()
@@ -207,17 +216,122 @@ void TFileListModel::ApplyOrder(const std::vector<int> &Order)
     if (Order.size() != FItems.size())
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList From = persistentIndexList();
-    std::vector<int> OldOrder = std::move(FOrder);
-    FOrder = Order;
+    const std::vector<int> OldOrder = std::exchange(FOrder, {});
+    FOrder.reserve(OldOrder.size());
+    for (int Index : Order)
+        if (!FItems[size_t(Index)].Removed)
+            FOrder.push_back(Index);
+    FinishLayoutChange(OldOrder);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TFileListModel::FinishLayoutChange(const std::vector<int> &OldOrder)
+{
     for (size_t Row = 0; Row < FOrder.size(); ++Row)
         FRowOf[size_t(FOrder[Row])] = int(Row);
+    const QModelIndexList From = persistentIndexList();
     QModelIndexList To;
     To.reserve(From.size());
-    for (const QModelIndex &Old : From)
-        To << index(FRowOf[size_t(OldOrder[size_t(Old.row())])], Old.column());
+    for (const QModelIndex &Old : From) {
+        const int Row = FRowOf[size_t(OldOrder[size_t(Old.row())])];
+        To << (Row < 0 ? QModelIndex() : index(Row, Old.column()));
+    }
     changePersistentIndexList(From, To);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TFileListModel::ApplyChanges(TChanges &&Changes)
+{
+    int First = rowCount(), Last = -1;
+    for (auto &[Key, Entry] : Changes.Updated) {
+        const int Row = RowOfKey(Key);
+        if (Row < 0)
+            continue;
+        TItem &It = FItems[size_t(Key)];
+        const bool StaysFolder = IsFolderItem(It) && (Entry.Attributes & faDirectory);
+        if (!StaysFolder) {
+            It.Data.Size = Entry.Size;
+            It.SizeWaiting = false;
+        }
+        It.Data.Attributes = Entry.Attributes;
+        It.Data.Modified = Entry.Modified;
+        It.Created = Entry.Created;
+        It.Accessed = Entry.Accessed;
+        for (std::optional<QString> *Text :
+             {&It.SizeText, &It.ChangedText, &It.AttributeText, &It.CreatedText, &It.AccessedText})
+            Text->reset();
+        First = std::min(First, Row);
+        Last = std::max(Last, Row);
+    }
+    if (Last >= 0)
+        emit dataChanged(index(First, 0), index(Last, ColumnCount - 1));
+    const size_t Count = Changes.Added.size() + Changes.Updated.size() + Changes.Deleted.size();
+    if (Count >= BatchFrom) {
+        RemoveItemsInOneLayoutChange(Changes.Deleted);
+    } else {
+        for (quint64 Key : Changes.Deleted) {
+            const int Row = RowOfKey(Key);
+            if (Row < 0)
+                continue;
+            beginRemoveRows({}, Row, Row);
+            FOrder.erase(FOrder.begin() + Row);
+            for (size_t Later = size_t(Row); Later < FOrder.size(); ++Later)
+                FRowOf[size_t(FOrder[Later])] = int(Later);
+            MarkRemoved(Key);
+            ++FVersion;
+            endRemoveRows();
+        }
+    }
+    AddEntries(std::move(Changes.Added));
+}
+
+void TFileListModel::MarkRemoved(quint64 Key)
+{
+    TItem &It = FItems[size_t(Key)];
+    It.Removed = true;
+    It.Data = TFileEntryData(); // the key stays taken; only its memory goes
+    FRowOf[size_t(Key)] = -1;
+}
+
+void TFileListModel::RemoveItemsInOneLayoutChange(const std::vector<quint64> &Keys)
+{
+    if (Keys.empty())
+        return;
+    emit layoutAboutToBeChanged();
+    for (quint64 Key : Keys)
+        if (RowOfKey(Key) >= 0)
+            MarkRemoved(Key);
+    const std::vector<int> OldOrder = FOrder;
+    std::erase_if(FOrder, [this](int Index) { return FItems[size_t(Index)].Removed; });
+    FinishLayoutChange(OldOrder);
+    ++FVersion;
+    emit layoutChanged();
+}
+
+void TFileListModel::SetFolderSize(quint64 Key, qint64 Size, qint64 Files, qint64 Folders, bool Waiting)
+{
+    const int Row = RowOfKey(Key);
+    if (Row < 0)
+        return;
+    TItem &It = FItems[size_t(Key)];
+    It.Data.Size = Size;
+    It.FilesText = QString::number(Files);
+    It.SubFoldersText = QString::number(Folders);
+    It.SizeWaiting = Waiting;
+    It.SizeText.reset();
+    emit dataChanged(index(Row, colFiles), index(Row, colSize));
+}
+
+void TFileListModel::ClearSizeWaiting()
+{
+    bool Changed = false;
+    for (TItem &It : FItems)
+        if (std::exchange(It.SizeWaiting, false)) {
+            It.Data.Size = 0;
+            It.SizeText.reset();
+            Changed = true;
+        }
+    if (Changed)
+        emit dataChanged(index(0, colSize), index(rowCount() - 1, colSize));
 }
 
 void TFileListModel::SetIcons(std::vector<TIconResult> &&Batch)
@@ -261,7 +375,7 @@ int TFileListModel::RowOfKey(quint64 Key) const
 int TFileListModel::RowOfCaption(const QString &Caption) const
 {
     for (size_t I = 0; I < FItems.size(); ++I)
-        if (FItems[I].Data.Name == Caption)
+        if (!FItems[I].Removed && FItems[I].Data.Name == Caption)
             return FRowOf[I];
     return -1;
 }

@@ -39,6 +39,8 @@ public:
         QString FilesText = QStringLiteral("0"), SubFoldersText = QStringLiteral("0");
         QString TypeName, IconName, GenericIconName;
         bool HasIcon = false;
+        bool SizeWaiting = false;          // a folder whose size is still to be counted
+        bool Removed = false;              // deleted by a refresh; its key is never reused
         bool ContentDecides = false;       // the name says nothing: the type waits for the row to be shown
         mutable bool ContentAsked = false; // ContentWanted was called for it
         // Formatted on first display (user-interface thread only).
@@ -70,6 +72,19 @@ public:
     quint64 Version() const { return FVersion; }
     // One batch of the icon thread's results, with one change over the rows it touches.
     void SetIcons(std::vector<TIconResult> &&Batch);
+    // What a refresh found changed on disk. More than BatchFrom changes are applied as one
+    // layout change, so a burst costs one pass over the rows, not one per change.
+    struct TChanges {
+        std::vector<TFillEntry> Added;
+        std::vector<std::pair<quint64, TFillEntry>> Updated; // by key; a folder keeps its counted size
+        std::vector<quint64> Deleted;                        // keys
+    };
+    static constexpr size_t BatchFrom = 5;
+    void ApplyChanges(TChanges &&Changes);
+    // A counted folder size: Waiting shows the "waiting" text instead of the size.
+    void SetFolderSize(quint64 Key, qint64 Size, qint64 Files, qint64 Folders, bool Waiting);
+    // Items still "waiting" show 0 bytes (the count was cancelled).
+    void ClearSizeWaiting();
     // Set by the list: a view drew the row of an item whose content decides its type (once per item).
     std::function<void(quint64 Key)> ContentWanted;
     // The language changed: texts are formatted again, headers re-read.
@@ -81,12 +96,17 @@ public:
     static bool IsFolderItem(const TItem &Item);
 
 private:
+    void AppendItem(TFillEntry &&Entry);
+    void MarkRemoved(quint64 Key);
+    void RemoveItemsInOneLayoutChange(const std::vector<quint64> &Keys);
+    // Rows and persistent indexes after FOrder changed from OldOrder (between the layout signals).
+    void FinishLayoutChange(const std::vector<int> &OldOrder);
     QString CellText(const TItem &Item, int Column) const;
 
-    std::deque<TItem> FItems;              // in the order added; a deque never moves them to grow
+    std::deque<TItem> FItems;                // in the order added; a deque never moves them to grow
     std::vector<QCollatorSortKey> FNameKeys; // per item, made as items arrive
-    std::vector<int> FOrder;               // row -> item
-    std::vector<int> FRowOf;               // item -> row
+    std::vector<int> FOrder;                 // row -> item
+    std::vector<int> FRowOf;                 // item -> row; -1 once removed
     QCollator FCollator = ListCollator();
     quint64 FVersion = 0;
 };

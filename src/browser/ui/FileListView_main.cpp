@@ -206,6 +206,26 @@ void TFileListView::ApplyTranslation()
     FList->ApplyTranslation();
 }
 
+void TFileListView::RefreshKeepingPosition()
+{
+    const QModelIndex Top = CurrentView()->indexAt(QPoint(4, 4));
+    FList->LoadCurrentFolder();
+    if (!Top.isValid())
+        return;
+    const int TopRow = Top.row();
+    const quint64 Load = FList->LoadNumber();
+    // Waits for the load without a local event loop: the next load-done carries on.
+    connect(
+        FList, &TFileList::FolderLoadDone, this,
+        [this, TopRow, Load] {
+            if (FList->LoadNumber() != Load || FList->Model()->rowCount() == 0)
+                return;
+            const int Row = qMin(TopRow, FList->Model()->rowCount() - 1);
+            CurrentView()->scrollTo(FList->Model()->index(Row, 0), QAbstractItemView::PositionAtTop);
+        },
+        Qt::SingleShotConnection);
+}
+
 void TFileListView::ChangeToRootFolder()
 {
     const QString Root = RootFolderOf(FList->CurrentFolder(), ReadDrives());

@@ -51,6 +51,9 @@ public:
     void SetBackgroundColor(const QColor &Color);
 
     void ApplyTranslation();
+    // Reloads the folder and then shows the row that was at the top again, once that load is
+    // done; nothing of that if the list has gone elsewhere meanwhile.
+    void RefreshKeepingPosition();
 
 signals:
     // The list received the focus: its window becomes the active one.
