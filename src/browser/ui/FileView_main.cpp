@@ -112,6 +112,7 @@ TFileView::TFileView(int WindowNumber, QWidget *Parent)
     };
     connect(List->Model(), &QAbstractItemModel::rowsInserted, Recount, Changed);
     connect(List->Model(), &QAbstractItemModel::rowsRemoved, Recount, Changed);
+    connect(List->Model(), &QAbstractItemModel::modelReset, Recount, Changed);
     connect(FInfoBar, &TFolderInformationBar::MouseClick, this, &TFileView::InfoBarMouseClick);
     connect(FPathBox, &QComboBox::activated, this,
             [this](int Index) { OpenPath(FPathBox->itemData(Index, PathRole).toString()); });
