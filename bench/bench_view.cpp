@@ -2,6 +2,7 @@
 // SetCurrentFolder until the list is complete, sorted and painted. Prints the best wall time of
 // several runs and the longest stretch the user-interface thread was busy meanwhile (the largest
 // gap between the ticks of a 1 ms timer). Usage: bench_view <folder> [runs] [name|date|size]
+#include "BusyStretch.h"
 #include "base/Log.h"
 #include "browser/core/FileList.h"
 #include "browser/ui/FileListView_main.h"
@@ -76,23 +77,15 @@ int main(int Argc, char **Argv)
             Ready = true;
             View.FileList()->CurrentView()->viewport()->update();
         });
-        QElapsedTimer Gap;
-        qint64 LongestGap = 0;
-        QTimer Tick;
-        QObject::connect(&Tick, &QTimer::timeout, [&] {
-            LongestGap = std::max(LongestGap, Gap.nsecsElapsed());
-            Gap.restart();
-        });
         App.processEvents();
-        Tick.start(1);
+        TBusyStretch Busy;
+        Busy.Start();
         QElapsedTimer Clock;
         Clock.start();
-        Gap.start();
         List->SetCurrentFolder(Folder);
         Loop.exec();
-        LongestGap = std::max(LongestGap, Gap.nsecsElapsed());
         BestNs = std::min(BestNs, Clock.nsecsElapsed());
-        WorstGapNs = std::max(WorstGapNs, LongestGap);
+        WorstGapNs = std::max(WorstGapNs, Busy.LongestNs());
         Rows = List->Model()->rowCount();
         List->CancelFillIconThread();
     }
