@@ -2,14 +2,13 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
-
 #include <algorithm>
 
 // The longest stretch the user-interface thread was busy: the largest gap between the ticks of a
 // 1 ms timer, from Start() until Longest() is read.
 class TBusyStretch
 {
-public:
+  public:
     TBusyStretch()
     {
         QObject::connect(&FTick, &QTimer::timeout, [this] {
@@ -24,7 +23,7 @@ public:
     }
     qint64 LongestNs() const { return std::max(FLongest, FGap.nsecsElapsed()); }
 
-private:
+  private:
     QTimer FTick;
     QElapsedTimer FGap;
     qint64 FLongest = 0;

@@ -16,7 +16,6 @@
 #include <QEventLoop>
 #include <QTextStream>
 #include <QTimer>
-
 #include <algorithm>
 
 namespace {
@@ -24,10 +23,14 @@ namespace {
 // Ends Loop at the first paint of Viewport once Ready is set.
 class TPaintWatch : public QObject
 {
-public:
-    TPaintWatch(QEventLoop &Loop, const bool &Ready) : FLoop(Loop), FReady(Ready) {}
+  public:
+    TPaintWatch(QEventLoop &Loop, const bool &Ready)
+        : FLoop(Loop)
+        , FReady(Ready)
+    {
+    }
 
-protected:
+  protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
     {
         if (Event->type() == QEvent::Paint && FReady)
@@ -35,7 +38,7 @@ protected:
         return QObject::eventFilter(Watched, Event);
     }
 
-private:
+  private:
     QEventLoop &FLoop;
     const bool &FReady;
 };
@@ -55,7 +58,7 @@ int main(int Argc, char **Argv)
     const QString Folder = QDir(Arguments.at(1)).absolutePath() + QLatin1Char('/');
     const int Runs = Arguments.size() > 2 ? Arguments.at(2).toInt() : 3;
     const QString Sort = Arguments.size() > 3 ? Arguments.at(3) : QStringLiteral("name");
-    const TFileSortType SortType = Sort == QLatin1String("date") ? fsFileDate
+    const TFileSortType SortType = Sort == QLatin1String("date")   ? fsFileDate
                                    : Sort == QLatin1String("size") ? fsFileSize
                                                                    : fsFileName;
     TLog::Create(false);

@@ -44,7 +44,7 @@ TFillEntry Entry(const QString &Name, qint64 Size)
 class tst_FileView : public QObject
 {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { TLog::Create(false); }
     void history_data();
     void history();
@@ -80,7 +80,8 @@ void tst_FileView::history()
     for (const QString &Path : Added)
         View.AddToHistory(0, Path, true);
     QTEST(View.History(), "Expected");
-    QCOMPARE(View.PathBox()->currentText(), QTest::currentDataTag() == QByteArray("blank ignored") ? "/b/" : Added.last());
+    QCOMPARE(View.PathBox()->currentText(),
+             QTest::currentDataTag() == QByteArray("blank ignored") ? "/b/" : Added.last());
 }
 
 void tst_FileView::historyLengthAndStoredPart()
@@ -212,7 +213,8 @@ void tst_FileView::badSettingsFallBack()
     QTemporaryDir Dir;
     QFile File(Dir.filePath("config.ini"));
     QVERIFY(File.open(QIODevice::WriteOnly));
-    File.write("[FileView1]\nFolder=" + Dir.path().toUtf8() + "/\nSortType=12\nViewStyle=-1\nSplitDevider=oops\n"
+    File.write("[FileView1]\nFolder=" + Dir.path().toUtf8() +
+               "/\nSortType=12\nViewStyle=-1\nSplitDevider=oops\n"
                "FolderFileColor=-2147483643\nSystemFileColor=nonsense\nFont.Size=0\n");
     File.close();
     TMemIniFile Ini(File.fileName());
