@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -68,6 +69,7 @@ TFileView::TFileView(int WindowNumber, QWidget *Parent)
     FPathBox->setEditable(true);
     FPathBox->setInsertPolicy(QComboBox::NoInsert);
     FPathBox->setMaxVisibleItems(20);
+    FPathBox->installEventFilter(this); // the box takes the focus for its edit
     FPathBox->lineEdit()->installEventFilter(this);
     FTreeSplitter->setObjectName(QStringLiteral("TreeSplitter"));
     FTreeSplitter->setHandleWidth(3);
@@ -103,7 +105,7 @@ TFileView::TFileView(int WindowNumber, QWidget *Parent)
             return;
         List->ReadTotalFolderSize();
         const TFolderInformation &Info = FInfoBar->Information();
-        FInfoBar->SetCounts(List->Model()->rowCount(), qMax(0, Info.SelectedCount), List->CurrentFolderSize(),
+        FInfoBar->SetCounts(List->Model()->rowCount(), int(List->Selection()->selectedRows().size()), List->CurrentFolderSize(),
                             Info.SelectedSize);
     });
     auto Changed = [List, Recount] {
@@ -197,6 +199,8 @@ void TFileView::PaintPathBox()
 
 bool TFileView::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Watched == FPathBox && (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut))
+        QTimer::singleShot(0, this, &TFileView::PaintPathBox);
     if (Watched == FPathBox->lineEdit()) {
         switch (Event->type()) {
         case QEvent::FocusIn:
