@@ -2,6 +2,7 @@
 // list is complete and sorted. Prints the best wall time of several runs and the longest stretch
 // the user-interface thread was busy meanwhile (measured as the largest gap between the ticks of
 // a 1 ms timer).
+#include "BusyStretch.h"
 #include "base/Log.h"
 #include "browser/core/FileList.h"
 #include "platform/TimeZone.h"
@@ -35,22 +36,14 @@ int main(int Argc, char **Argv)
         TFileList List(1);
         QEventLoop Loop;
         QObject::connect(&List, &TFileList::FolderLoadDone, &Loop, &QEventLoop::quit);
-        QElapsedTimer Gap;
-        qint64 LongestGap = 0;
-        QTimer Tick;
-        QObject::connect(&Tick, &QTimer::timeout, [&] {
-            LongestGap = std::max(LongestGap, Gap.nsecsElapsed());
-            Gap.restart();
-        });
-        Tick.start(1);
+        TBusyStretch Busy;
+        Busy.Start();
         QElapsedTimer Clock;
         Clock.start();
-        Gap.start();
         List.SetCurrentFolder(Folder);
         Loop.exec();
-        LongestGap = std::max(LongestGap, Gap.nsecsElapsed());
         BestNs = std::min(BestNs, Clock.nsecsElapsed());
-        WorstGapNs = std::max(WorstGapNs, LongestGap);
+        WorstGapNs = std::max(WorstGapNs, Busy.LongestNs());
         Rows = List.Model()->rowCount();
         List.CancelFillIconThread();
     }

@@ -20,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QFrame>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -76,6 +77,8 @@ private slots:
     void foldersRoundTrip();
     void settingsDialogFromMenu();
     void activeWindow();
+    void optionsMenuActsOnActiveWindow_data();
+    void optionsMenuActsOnActiveWindow();
     void languageSwitchWhileWorkerLogs();
     void helpOpensExtractedArchive_data();
     void helpOpensExtractedArchive();
@@ -156,7 +159,9 @@ void tst_MainForm::unwiredMenuItemsDisabled_data()
         QTest::newRow(Name) << QString::fromLatin1(Name) << false;
     for (const char *Name : {"MainMenu_Close", "EditMenu_Open", "EditMenu_SelectMask", "View_Refresh", "View_Refresh_All",
                              "View_ViewStyle_OneWindow", "View_SplitView_Horizontal_50", "View_SameFolder_Window2", "View_Log",
-                             "AboutMenu_Help", "AboutMenu_About", "Configuration_Settings", "Extras_DriveList"})
+                             "AboutMenu_Help", "AboutMenu_About", "Configuration_Settings", "Extras_DriveList",
+                             "ListOptions_SubFolderSize", "ListOptions_WatchFolder", "ListOptions_Coloring_Folder",
+                             "ListOptions_Sort_AccessDate"})
         QTest::newRow(Name) << QString::fromLatin1(Name) << true;
 }
 
@@ -330,6 +335,56 @@ void tst_MainForm::activeWindow()
     QMetaObject::invokeMethod(Swap, "aboutToShow");
     QVERIFY(!FForm->MainMenu()->Item("View_Swap_Window3")->isEnabled());
     QVERIFY(FForm->MainMenu()->Item("View_Swap_Window1")->isEnabled());
+}
+
+void tst_MainForm::optionsMenuActsOnActiveWindow_data()
+{
+    QTest::addColumn<QString>("Item");
+    QTest::addColumn<QString>("Changed"); // what the item changes in the active window
+    QTest::newRow("folder sizes") << "ListOptions_SubFolderSize" << "CalcSubFolderSize";
+    QTest::newRow("hidden files") << "ListOptions_ShowHiddenFiles" << "ShowHiddenFiles";
+    QTest::newRow("watching") << "ListOptions_WatchFolder" << "WatchFolder";
+    QTest::newRow("colouring") << "ListOptions_Coloring_Enabled" << "EnableColoring";
+    QTest::newRow("tree") << "ListOptions_TreeVisible" << "TreeVisible";
+    QTest::newRow("grid") << "ListOptions_GridCells" << "GridLines";
+    QTest::newRow("small icons") << "ListOptions_ViewStyle_SmallSymbols" << "ViewStyle=1";
+    QTest::newRow("sort by the sub folders column") << "ListOptions_Sort_SubFiles" << "SortType=2";
+    QTest::newRow("sort by the files column") << "ListOptions_Sort_SubFolders" << "SortType=1";
+    QTest::newRow("sort by last access") << "ListOptions_Sort_AccessDate" << "SortType=8";
+}
+
+void tst_MainForm::optionsMenuActsOnActiveWindow()
+{
+    QFETCH(QString, Item);
+    QFETCH(QString, Changed);
+    FForm->FileView(2)->FileList()->CurrentView()->setFocus();
+    QTRY_COMPARE(FForm->ActiveFileView(), 2);
+    const auto State = [this](int N) {
+        const TFileView *View = FForm->FileView(N);
+        const TFileList *List = View->FileList()->List();
+        return QMap<QString, QString>{{"CalcSubFolderSize", QString::number(List->CalcSubFolderSize())},
+                                      {"ShowHiddenFiles", QString::number(List->ShowHiddenFiles())},
+                                      {"WatchFolder", QString::number(List->WatchFolder())},
+                                      {"EnableColoring", QString::number(List->EnableColoring())},
+                                      {"TreeVisible", QString::number(View->TreeVisible())},
+                                      {"GridLines", QString::number(View->FileList()->GridLines())},
+                                      {"ViewStyle", QString::number(View->FileList()->ViewStyle())},
+                                      {"SortType", QString::number(List->SortType())}};
+    };
+    const QMap<QString, QString> Before = State(2), Other = State(1);
+    QMenu *Options = FForm->MainMenu()->OptionsPopupMenu();
+    QMetaObject::invokeMethod(Options, "aboutToShow");
+    QAction *Action = FForm->MainMenu()->Item(Item);
+    QVERIFY(Action && Action->isCheckable());
+    const bool WasChecked = Action->isChecked();
+    Action->trigger();
+    QMap<QString, QString> Expected = Before;
+    const QString Key = Changed.section('=', 0, 0);
+    Expected[Key] = Changed.contains('=') ? Changed.section('=', 1) : QString::number(!Before[Key].toInt());
+    QCOMPARE(State(2), Expected);
+    QCOMPARE(State(1), Other);
+    QMetaObject::invokeMethod(Options, "aboutToShow");
+    QCOMPARE(Action->isChecked(), Changed.contains('=') ? true : !WasChecked);
 }
 
 void tst_MainForm::languageSwitchWhileWorkerLogs()

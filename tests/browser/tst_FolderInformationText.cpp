@@ -9,7 +9,8 @@ namespace {
 
 constexpr qint64 MB = qint64(1) << 20, GB = qint64(1) << 30;
 
-TFolderInformation Folder(int Total, int Selected, qint64 TotalSize, qint64 SelectedSize, qint64 DriveTotal, qint64 DriveFree)
+TFolderInformation Folder(int Total, int Selected, qint64 TotalSize, qint64 SelectedSize, qint64 DriveTotal,
+                          qint64 DriveFree)
 {
     TFolderInformation Info;
     Info.TotalCount = Total;
@@ -35,7 +36,7 @@ QStringList Texts(const std::vector<TFolderInformationItem> &Items)
 class tst_FolderInformationText : public QObject
 {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void items_data();
     void items();
@@ -52,20 +53,19 @@ void tst_FolderInformationText::items_data()
     QTest::addColumn<TFolderInformation>("Info");
     QTest::addColumn<QString>("DriveName");
     QTest::addColumn<QStringList>("Expected");
-    QTest::newRow("no selection")
-        << Folder(12, 0, qint64(1.5 * MB), -1, 50 * GB, 2 * GB) << "System"
-        << QStringList{"12 object(s)", "size: 1.5 MB", "/ (System) total: 50.0 GB free: 2.0 GB (4.0%)"};
-    QTest::newRow("3 of 12 selected")
-        << Folder(12, 3, qint64(1.5 * MB), 2048, 50 * GB, 2 * GB) << ""
-        << QStringList{"3 of 12 object(s)", "2.0 KB of 1.5 MB selected", "/ total: 50.0 GB free: 2.0 GB (4.0%)"};
+    QTest::newRow("no selection") << Folder(12, 0, qint64(1.5 * MB), -1, 50 * GB, 2 * GB) << "System"
+                                  << QStringList{"12 object(s)", "size: 1.5 MB",
+                                                 "/ (System) total: 50.0 GB free: 2.0 GB (4.0%)"};
+    QTest::newRow("3 of 12 selected") << Folder(12, 3, qint64(1.5 * MB), 2048, 50 * GB, 2 * GB) << ""
+                                      << QStringList{"3 of 12 object(s)", "2.0 KB of 1.5 MB selected",
+                                                     "/ total: 50.0 GB free: 2.0 GB (4.0%)"};
     QTest::newRow("loading") << Folder(250, -2, 0, -1, 50 * GB, 2 * GB) << ""
                              << QStringList{"loading folder (250 done)", "/ total: 50.0 GB free: 2.0 GB (4.0%)"};
     QTest::newRow("drive being read") << Folder(1, 0, 5, -1, -1, -1) << ""
                                       << QStringList{"1 object(s)", "size: 5 B", "/ reading drive information"};
-    QTest::newRow("no disc: no counts") << Folder(12, 0, 5, -1, -2, -2) << ""
-                                        << QStringList{"/ no disc in drive"};
-    QTest::newRow("no information: counts kept") << Folder(2, 0, 5, -1, -3, -3) << ""
-                                                 << QStringList{"2 object(s)", "size: 5 B", "/ no information available"};
+    QTest::newRow("no disc: no counts") << Folder(12, 0, 5, -1, -2, -2) << "" << QStringList{"/ no disc in drive"};
+    QTest::newRow("no information: counts kept")
+        << Folder(2, 0, 5, -1, -3, -3) << "" << QStringList{"2 object(s)", "size: 5 B", "/ no information available"};
     QTest::newRow("below -3: no counts") << Folder(2, 0, 5, -1, -4, -4) << ""
                                          << QStringList{"/ no information available"};
 }
@@ -118,11 +118,21 @@ void tst_FolderInformationText::driveOfLocation_data()
     QTest::addColumn<QString>("Name");
     QTest::addColumn<qint64>("Total");
     // The fixture drives are not mounted here, so their sizes cannot be read.
-    QTest::newRow("network root") << "smb://" << "smb://" << "" << qint64(-3);
-    QTest::newRow("share") << "SMB://srv/share/dir/" << "smb://" << "" << qint64(-3);
-    QTest::newRow("removable without medium") << "/media/ov-test-stick/docs/" << "/media/ov-test-stick" << "" << qint64(-2);
-    QTest::newRow("optical without disc") << "/media/ov-test-cd/" << "/media/ov-test-cd" << "" << qint64(-2);
-    QTest::newRow("fixed drive gone") << "/mnt/ov-test-disk/a.zip/inner/" << "/mnt/ov-test-disk" << "Data" << qint64(-3);
+    QTest::newRow("network root") << "smb://"
+                                  << "smb://"
+                                  << "" << qint64(-3);
+    QTest::newRow("share") << "SMB://srv/share/dir/"
+                           << "smb://"
+                           << "" << qint64(-3);
+    QTest::newRow("removable without medium") << "/media/ov-test-stick/docs/"
+                                              << "/media/ov-test-stick"
+                                              << "" << qint64(-2);
+    QTest::newRow("optical without disc") << "/media/ov-test-cd/"
+                                          << "/media/ov-test-cd"
+                                          << "" << qint64(-2);
+    QTest::newRow("fixed drive gone") << "/mnt/ov-test-disk/a.zip/inner/"
+                                      << "/mnt/ov-test-disk"
+                                      << "Data" << qint64(-3);
 }
 
 void tst_FolderInformationText::driveOfLocation()

@@ -34,7 +34,8 @@ TDriveInformation ReadDriveInformation(const QString &Location, const std::vecto
     for (const TDrive &Each : Drives)
         if (Each.Id == Root)
             Drive = &Each;
-    struct statvfs Sizes {};
+    struct statvfs Sizes {
+    };
     if (statvfs(EncodeFileName(Root).constData(), &Sizes) == 0) {
         // A drive of size 0 (a pseudo file system) has no sizes to show.
         Info.Total = Sizes.f_blocks > 0 ? qint64(Sizes.f_blocks) * qint64(Sizes.f_frsize) : -3;

@@ -4,7 +4,6 @@
 #include "platform/DriveList.h"
 
 #include <QString>
-
 #include <functional>
 #include <vector>
 
@@ -27,14 +26,14 @@ TDriveInformation ReadDriveInformation(const QString &Location, const std::vecto
 class TDriveInformationThread : public TWorkerThread
 {
     Q_OBJECT
-public:
+  public:
     explicit TDriveInformationThread(const QString &Location, QObject *Owner = nullptr);
 
     std::function<void(const TDriveInformation &)> OnReport; // set before Start()
 
-protected:
+  protected:
     void Execute() override;
 
-private:
+  private:
     const QString FLocation; // written before Start(), read by the worker
 };

@@ -5,23 +5,22 @@
 
 #include <QLocale>
 
-
 namespace {
 
 QString CountsText(const TFolderInformation &Info)
 {
-    return ReplacePlaceholders(
-        Tr(Info.SelectedCount == 0 ? TStr::FolderInformationBar_Objects_OnlyTotal : TStr::FolderInformationBar_Objects_SelectedTotal),
-        {QStringLiteral("%OBJECTS:TOTAL%"), QStringLiteral("%OBJECTS:SELECTED%")},
-        {QString::number(Info.TotalCount), QString::number(Info.SelectedCount)});
+    return ReplacePlaceholders(Tr(Info.SelectedCount == 0 ? TStr::FolderInformationBar_Objects_OnlyTotal
+                                                          : TStr::FolderInformationBar_Objects_SelectedTotal),
+                               {QStringLiteral("%OBJECTS:TOTAL%"), QStringLiteral("%OBJECTS:SELECTED%")},
+                               {QString::number(Info.TotalCount), QString::number(Info.SelectedCount)});
 }
 
 QString SizesText(const TFolderInformation &Info)
 {
-    return ReplacePlaceholders(
-        Tr(Info.SelectedSize == -1 ? TStr::FolderInformationBar_Sizes_OnlyTotal : TStr::FolderInformationBar_Sizes_SelectedTotal),
-        {QStringLiteral("%SIZE:TOTAL%"), QStringLiteral("%SIZE:SELECTED%")},
-        {FormatSize(1, true, Info.TotalSize), FormatSize(1, true, Info.SelectedSize)});
+    return ReplacePlaceholders(Tr(Info.SelectedSize == -1 ? TStr::FolderInformationBar_Sizes_OnlyTotal
+                                                          : TStr::FolderInformationBar_Sizes_SelectedTotal),
+                               {QStringLiteral("%SIZE:TOTAL%"), QStringLiteral("%SIZE:SELECTED%")},
+                               {FormatSize(1, true, Info.TotalSize), FormatSize(1, true, Info.SelectedSize)});
 }
 
 // (1 - 10 * Free / Total) * 255, rounded half to even and clamped to 0..255: black while a tenth or
@@ -57,8 +56,9 @@ TFolderInformationItem DriveItem(const TFolderInformation &Info)
                                          QLocale().toString(100.0 * FreeShare, 'f', 1) + QLatin1Char('%')});
         Item.Red = WarningRed(Info.DriveTotal, Info.DriveFree);
     }
-    const QString Prefix = Info.DriveName.isEmpty() ? Info.DriveLetter + QLatin1Char(' ')
-                                                    : Info.DriveLetter + QStringLiteral(" (") + Info.DriveName + QStringLiteral(") ");
+    const QString Prefix = Info.DriveName.isEmpty()
+                               ? Info.DriveLetter + QLatin1Char(' ')
+                               : Info.DriveLetter + QStringLiteral(" (") + Info.DriveName + QStringLiteral(") ");
     Item.Text = Prefix + Item.Text;
     return Item;
 }
@@ -72,8 +72,8 @@ std::vector<TFolderInformationItem> FolderInformationItems(const TFolderInformat
         Items.push_back({Info.AlternativeText, 255, true, true});
     } else if (Info.DriveTotal >= -1 || Info.DriveTotal == -3) {
         if (Info.SelectedCount < 0) {
-            Items.push_back({ReplacePlaceholders(Tr(TStr::FolderInformationBar_LoadingFolder), {QStringLiteral("%LOADEDFILES%")},
-                                                 {QString::number(Info.TotalCount)}),
+            Items.push_back({ReplacePlaceholders(Tr(TStr::FolderInformationBar_LoadingFolder),
+                                                 {QStringLiteral("%LOADEDFILES%")}, {QString::number(Info.TotalCount)}),
                              0, false, true});
         } else {
             Items.push_back({CountsText(Info), 0, false, true});

@@ -1,20 +1,19 @@
 #pragma once
 
 #include <QString>
-
 #include <vector>
 
 // What a browser window's information bar shows. DriveTotal is a size from 1 on, else a state:
 // 0 and -1 the drive is being read, -2 no disc in the drive, -3 and below no information.
 struct TFolderInformation {
-    int SelectedCount = 0; // negative while the folder loads
-    int TotalCount = 0;    // while loading: the entries loaded so far
+    int SelectedCount = 0;    // negative while the folder loads
+    int TotalCount = 0;       // while loading: the entries loaded so far
     qint64 SelectedSize = -1; // -1: no selection size
     qint64 TotalSize = 0;
     qint64 DriveTotal = 0;
     qint64 DriveFree = 0;
-    QString DriveLetter; // the drive's place in texts: its mount point, "smb://" on the network
-    QString DriveName;   // the volume name; empty when it has none
+    QString DriveLetter;     // the drive's place in texts: its mount point, "smb://" on the network
+    QString DriveName;       // the volume name; empty when it has none
     QString AlternativeText; // an error or status text shown instead of the counts
 };
 

@@ -2,22 +2,22 @@
 
 #include "FileListView_main.h"
 #include "FolderInformationBar.h"
+#include "base/Log.h"
+#include "base/TranslationStrings.h"
 #include "browser/core/FileList.h"
 #include "core/FileNameCodec.h"
 #include "core/MemIniFile.h"
-#include "base/Log.h"
-#include "base/TranslationStrings.h"
 #include "folders/ui/PlainText.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 namespace {
@@ -39,8 +39,9 @@ QColor ColorOf(qint64 Value, const QColor &Default)
 {
     if (Value < 0) {
         static const std::pair<int, QPalette::ColorRole> System[] = {
-            {5, QPalette::Base}, {8, QPalette::Text}, {13, QPalette::Highlight}, {14, QPalette::HighlightedText},
-            {15, QPalette::Button}, {18, QPalette::ButtonText}};
+            {5, QPalette::Base},       {8, QPalette::Text},
+            {13, QPalette::Highlight}, {14, QPalette::HighlightedText},
+            {15, QPalette::Button},    {18, QPalette::ButtonText}};
         for (const auto &[Index, Role] : System)
             if ((Value & 0xFF) == Index)
                 return QPalette().color(Role);
@@ -49,7 +50,7 @@ QColor ColorOf(qint64 Value, const QColor &Default)
     return QColor(int(Value & 0xFF), int((Value >> 8) & 0xFF), int((Value >> 16) & 0xFF));
 }
 
-const char *const ColorKeys[6] = {"SystemFileColor", "FolderFileColor", "HiddenFileColor",
+const char *const ColorKeys[6] = {"SystemFileColor",  "FolderFileColor",     "HiddenFileColor",
                                   "DefaultFileColor", "SortHightlightColor", "BackgroundColor"};
 
 } // namespace
@@ -68,6 +69,7 @@ TFileView::TFileView(int WindowNumber, QWidget *Parent)
     FPathBox->setEditable(true);
     FPathBox->setInsertPolicy(QComboBox::NoInsert);
     FPathBox->setMaxVisibleItems(20);
+    FPathBox->installEventFilter(this); // the box takes the focus for its edit
     FPathBox->lineEdit()->installEventFilter(this);
     FTreeSplitter->setObjectName(QStringLiteral("TreeSplitter"));
     FTreeSplitter->setHandleWidth(3);
@@ -103,7 +105,7 @@ TFileView::TFileView(int WindowNumber, QWidget *Parent)
             return;
         List->ReadTotalFolderSize();
         const TFolderInformation &Info = FInfoBar->Information();
-        FInfoBar->SetCounts(List->Model()->rowCount(), qMax(0, Info.SelectedCount), List->CurrentFolderSize(),
+        FInfoBar->SetCounts(List->Model()->rowCount(), int(List->Selection()->selectedRows().size()), List->CurrentFolderSize(),
                             Info.SelectedSize);
     });
     auto Changed = [List, Recount] {
@@ -112,6 +114,7 @@ TFileView::TFileView(int WindowNumber, QWidget *Parent)
     };
     connect(List->Model(), &QAbstractItemModel::rowsInserted, Recount, Changed);
     connect(List->Model(), &QAbstractItemModel::rowsRemoved, Recount, Changed);
+    connect(List->Model(), &QAbstractItemModel::modelReset, Recount, Changed);
     connect(FInfoBar, &TFolderInformationBar::MouseClick, this, &TFileView::InfoBarMouseClick);
     connect(FPathBox, &QComboBox::activated, this,
             [this](int Index) { OpenPath(FPathBox->itemData(Index, PathRole).toString()); });
@@ -185,8 +188,8 @@ std::pair<QColor, QColor> TFileView::PathBoxColors(bool Active, bool Filter, boo
 void TFileView::PaintPathBox()
 {
     QLineEdit *Edit = FPathBox->lineEdit();
-    const auto [Background, Text] = PathBoxColors(FSelected, IsFilter(FFileList->List()->DisplayMask()), Edit->hasFocus(),
-                                                  FPathBox->style()->standardPalette());
+    const auto [Background, Text] = PathBoxColors(FSelected, IsFilter(FFileList->List()->DisplayMask()),
+                                                  Edit->hasFocus(), FPathBox->style()->standardPalette());
     QPalette Palette = Edit->palette();
     Palette.setColor(QPalette::Base, Background);
     Palette.setColor(QPalette::Text, Text);
@@ -196,6 +199,8 @@ void TFileView::PaintPathBox()
 
 bool TFileView::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Watched == FPathBox && (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut))
+        QTimer::singleShot(0, this, &TFileView::PaintPathBox);
     if (Watched == FPathBox->lineEdit()) {
         switch (Event->type()) {
         case QEvent::FocusIn:
@@ -301,8 +306,9 @@ void TFileView::SaveSettings(TMemIniFile &Ini) const
     Ini.WriteBool(Section, Key("ShowHiddenFiles"), List->ShowHiddenFiles());
     Ini.WriteBool(Section, Key("EnableColoring"), List->EnableColoring());
     Ini.WriteBool(Section, Key("WatchFolder"), List->WatchFolder());
-    const QColor Colors[6] = {FFileList->SystemFileColor(), FFileList->FolderFileColor(), FFileList->HiddenFileColor(),
-                              FFileList->DefaultFileColor(), FFileList->SortHightlightColor(), FFileList->BackgroundColor()};
+    const QColor Colors[6] = {FFileList->SystemFileColor(),     FFileList->FolderFileColor(),
+                              FFileList->HiddenFileColor(),     FFileList->DefaultFileColor(),
+                              FFileList->SortHightlightColor(), FFileList->BackgroundColor()};
     for (int I = 0; I < 6; ++I)
         Ini.WriteInteger(Section, Key(ColorKeys[I]), ColorValue(Colors[I]));
     Ini.WriteInteger(Section, Key("ViewStyle"), FFileList->ViewStyle());
@@ -334,7 +340,10 @@ void TFileView::LoadSettings(const TMemIniFile &Ini, const QString &StartFolder)
         if (Value >= 0 && Value <= Last)
             return Value;
         Log(QStringLiteral("FileView%1:LoadSettings: %2=%3 is out of range, kept %4")
-                .arg(FWindowNumber).arg(Key(Name)).arg(Value).arg(Current),
+                .arg(FWindowNumber)
+                .arg(Key(Name))
+                .arg(Value)
+                .arg(Current),
             lkError, 1000);
         return Current;
     };
@@ -345,11 +354,12 @@ void TFileView::LoadSettings(const TMemIniFile &Ini, const QString &StartFolder)
     List->SetEnableColoring(Ini.ReadBool(Section, Key("EnableColoring"), List->EnableColoring()));
     List->SetWatchFolder(Ini.ReadBool(Section, Key("WatchFolder"), List->WatchFolder()));
     using TSetter = void (TFileListView::*)(const QColor &);
-    const TSetter Setters[6] = {&TFileListView::SetSystemFileColor, &TFileListView::SetFolderFileColor,
-                                &TFileListView::SetHiddenFileColor, &TFileListView::SetDefaultFileColor,
+    const TSetter Setters[6] = {&TFileListView::SetSystemFileColor,     &TFileListView::SetFolderFileColor,
+                                &TFileListView::SetHiddenFileColor,     &TFileListView::SetDefaultFileColor,
                                 &TFileListView::SetSortHightlightColor, &TFileListView::SetBackgroundColor};
-    const QColor Colors[6] = {FFileList->SystemFileColor(), FFileList->FolderFileColor(), FFileList->HiddenFileColor(),
-                              FFileList->DefaultFileColor(), FFileList->SortHightlightColor(), FFileList->BackgroundColor()};
+    const QColor Colors[6] = {FFileList->SystemFileColor(),     FFileList->FolderFileColor(),
+                              FFileList->HiddenFileColor(),     FFileList->DefaultFileColor(),
+                              FFileList->SortHightlightColor(), FFileList->BackgroundColor()};
     for (int I = 0; I < 6; ++I)
         (FFileList->*Setters[I])(ColorOf(Ini.ReadInt64(Section, Key(ColorKeys[I]), ColorValue(Colors[I])), Colors[I]));
     FFileList->SetViewStyle(TViewStyle(ReadEnum("ViewStyle", FFileList->ViewStyle(), vsReport)));
@@ -365,7 +375,8 @@ void TFileView::LoadSettings(const TMemIniFile &Ini, const QString &StartFolder)
     Font.setItalic(Ini.ReadBool(Section, Key("Font.Style.Italic"), false));
     FFileList->setFont(Font);
     const QColor FontColor = FFileList->DefaultFileColor();
-    FFileList->SetDefaultFileColor(ColorOf(Ini.ReadInt64(Section, Key("Font.Color"), ColorValue(FontColor)), FontColor));
+    FFileList->SetDefaultFileColor(
+        ColorOf(Ini.ReadInt64(Section, Key("Font.Color"), ColorValue(FontColor)), FontColor));
     const double Devider = Ini.ReadFloat(Section, Key("SplitDevider"), FSplitDevider);
     FSplitDevider = Devider > 0.0 && Devider < 1.0 ? float(Devider) : 0.3f;
     SetTreeVisible(Ini.ReadBool(Section, Key("TreeVisible"), FTreeVisible));

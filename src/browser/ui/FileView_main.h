@@ -16,7 +16,7 @@ class TMemIniFile;
 class TFileView : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     TFileView(int WindowNumber, QWidget *Parent = nullptr);
 
     int WindowNumber() const { return FWindowNumber; }
@@ -60,16 +60,16 @@ public:
     // Path box colours (background, text) for the active state, a filtering mask and the focus.
     static std::pair<QColor, QColor> PathBoxColors(bool Active, bool Filter, bool Focused, const QPalette &Palette);
 
-signals:
+  signals:
     // After the list changed location (a new load started).
     void FolderChanged();
     void SelectedFileChanged();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
-private:
+  private:
     void ListFolderChanged();
     void InfoBarMouseClick(int ButtonIndex, const QPoint &GlobalPos);
     void OpenPath(const QString &Path);

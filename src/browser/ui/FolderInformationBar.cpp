@@ -31,8 +31,8 @@ TFolderInformationBar::~TFolderInformationBar()
 
 void TFolderInformationBar::SetCounts(int TotalCount, int SelectedCount, qint64 TotalSize, qint64 SelectedSize)
 {
-    if (TotalCount == FInfo.TotalCount && SelectedCount == FInfo.SelectedCount && TotalSize == FInfo.TotalSize
-        && SelectedSize == FInfo.SelectedSize)
+    if (TotalCount == FInfo.TotalCount && SelectedCount == FInfo.SelectedCount && TotalSize == FInfo.TotalSize &&
+        SelectedSize == FInfo.SelectedSize)
         return;
     FInfo.TotalCount = TotalCount;
     FInfo.SelectedCount = SelectedCount;

@@ -15,7 +15,7 @@ struct TDriveInformation;
 class TFolderInformationBar : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit TFolderInformationBar(QWidget *Parent = nullptr);
     ~TFolderInformationBar() override;
 
@@ -37,17 +37,17 @@ public:
     // The texts as drawn, left to right (long ones as "...").
     QStringList DrawnTexts() const { return FDrawnTexts; }
 
-signals:
+  signals:
     // A button was clicked: 0 parent folder, 1 options, 2 drive.
     void MouseClick(int ButtonIndex, const QPoint &GlobalPos);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
     void mouseMoveEvent(QMouseEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
 
-private:
+  private:
     int ButtonLeft(int Button) const { return width() - (4 - Button) * FButtonDistance; }
     int ButtonAt(int X) const;
     void Compose();

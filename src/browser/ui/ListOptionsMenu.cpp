@@ -13,16 +13,18 @@
 namespace {
 
 // The sort items by tag 1 to 9; the second and third are crossed to their columns' values.
-constexpr TFileSortType SortOfTag[10] = {fsFileName,     fsFileName,  fsSubFileCount, fsSubFolderCount, fsFileSize,
-                                         fsFileDate,     fsFileTypeName, fsFileAttr,  fsFileCreated,    fsFileAccessed};
+constexpr TFileSortType SortOfTag[10] = {fsFileName, fsFileName,     fsSubFileCount, fsSubFolderCount, fsFileSize,
+                                         fsFileDate, fsFileTypeName, fsFileAttr,     fsFileCreated,    fsFileAccessed};
 
-const char *const Toggles[] = {"ListOptions_SubFolderSize", "ListOptions_ShowHiddenFiles", "ListOptions_TreeVisible",
-                               "ListOptions_Coloring_Enabled", "ListOptions_GridCells", "ListOptions_WatchFolder"};
+const char *const Toggles[] = {"ListOptions_SubFolderSize", "ListOptions_ShowHiddenFiles",
+                               "ListOptions_TreeVisible",   "ListOptions_Coloring_Enabled",
+                               "ListOptions_GridCells",     "ListOptions_WatchFolder"};
 const char *const Styles[] = {"ListOptions_ViewStyle_BigSymbols", "ListOptions_ViewStyle_SmallSymbols",
                               "ListOptions_ViewStyle_List", "ListOptions_ViewStyle_Report"};
-const char *const Sorts[] = {"ListOptions_Sort_FileNames", "ListOptions_Sort_SubFiles",  "ListOptions_Sort_SubFolders",
-                             "ListOptions_Sort_Size",      "ListOptions_Sort_FileDate",  "ListOptions_Sort_FileType",
-                             "ListOptions_Sort_FileAttr",  "ListOptions_Sort_CreateDate", "ListOptions_Sort_AccessDate"};
+const char *const Sorts[] = {
+    "ListOptions_Sort_FileNames", "ListOptions_Sort_SubFiles",   "ListOptions_Sort_SubFolders",
+    "ListOptions_Sort_Size",      "ListOptions_Sort_FileDate",   "ListOptions_Sort_FileType",
+    "ListOptions_Sort_FileAttr",  "ListOptions_Sort_CreateDate", "ListOptions_Sort_AccessDate"};
 
 void Trace(const char *Operation)
 {
@@ -67,13 +69,14 @@ TListOptionsMenu::TListOptionsMenu(QMenu *Menu, std::function<TFileView *()> Act
         TFileList *List = View.FileList()->List();
         List->SetEnableColoring(!List->EnableColoring());
     });
-    On("ListOptions_GridCells", [](TFileView &View, int) { View.FileList()->SetGridLines(!View.FileList()->GridLines()); });
+    On("ListOptions_GridCells",
+       [](TFileView &View, int) { View.FileList()->SetGridLines(!View.FileList()->GridLines()); });
     for (const char *Name : Styles)
         On(Name, [](TFileView &View, int Tag) { View.FileList()->SetViewStyle(TViewStyle(Tag - 1)); });
     for (const char *Name : Sorts)
         On(Name, [](TFileView &View, int Tag) { View.FileList()->List()->SetSortType(SortOfTag[Tag]); });
-    for (const char *Name : {"ListOptions_Coloring_Folder", "ListOptions_Coloring_Hidden", "ListOptions_Coloring_System",
-                             "ListOptions_Coloring_SortHighlight"})
+    for (const char *Name : {"ListOptions_Coloring_Folder", "ListOptions_Coloring_Hidden",
+                             "ListOptions_Coloring_System", "ListOptions_Coloring_SortHighlight"})
         On(Name, [this](TFileView &View, int Tag) { ChooseColor(View, Tag); });
 }
 
@@ -114,7 +117,10 @@ void TListOptionsMenu::ChooseColor(TFileView &View, int Tag)
 {
     TFileListView *ListView = View.FileList();
     using TSetter = void (TFileListView::*)(const QColor &);
-    const QColor Start[5] = {{}, ListView->FolderFileColor(), ListView->HiddenFileColor(), ListView->SystemFileColor(),
+    const QColor Start[5] = {{},
+                             ListView->FolderFileColor(),
+                             ListView->HiddenFileColor(),
+                             ListView->SystemFileColor(),
                              ListView->SortHightlightColor()};
     const TSetter Setters[5] = {nullptr, &TFileListView::SetFolderFileColor, &TFileListView::SetHiddenFileColor,
                                 &TFileListView::SetSystemFileColor, &TFileListView::SetSortHightlightColor};

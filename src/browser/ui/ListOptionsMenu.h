@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <functional>
 
 class QAction;
@@ -13,13 +12,13 @@ class TFileView;
 class TListOptionsMenu : public QObject
 {
     Q_OBJECT
-public:
+  public:
     TListOptionsMenu(QMenu *Menu, std::function<TFileView *()> ActiveView);
 
     // Sets the check marks from the active window; runs when the menu opens.
     void MenuPopup();
 
-private:
+  private:
     QAction *Item(const char *Name) const;
     void On(const char *Name, const std::function<void(TFileView &, int Tag)> &Handler);
     void ChooseColor(TFileView &View, int Tag);
