@@ -91,6 +91,7 @@ private slots:
 private:
     void Trigger(const char *Name) { FForm->MainMenu()->Item(QString::fromLatin1(Name))->trigger(); }
     int PanelHeight(int N) { return FForm->BrowsingArea()->HorizontalSplitter(N % 2 ? 1 : 2)->sizes().at(N <= 2 ? 0 : 1); }
+    void StopWatching();
     QTemporaryDir FHome;
     TLogWindow_Form *FLogWindow = nullptr;
     TMainForm *FForm = nullptr;
@@ -114,6 +115,15 @@ void tst_MainForm::init()
     FForm->setGeometry(0, 0, 1000, 700);
     FForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(FForm));
+}
+
+// The lists watch their folders with a worker each; tests that count workers switch them off
+// so that only the workers they start remain.
+void tst_MainForm::StopWatching()
+{
+    for (int N = 1; N <= 4; ++N)
+        FForm->FileList(N)->SetWatchFolder(false);
+    QTRY_COMPARE(TWorkerThread::LiveCount(), 0);
 }
 
 void tst_MainForm::cleanup()
@@ -242,6 +252,7 @@ void tst_MainForm::exceptionIsLogged()
     auto *App = qobject_cast<TOvApplication *>(qApp);
     App->OnException = [this](const QString &Message) { FForm->ApplicationEventsException(Message); };
     QVERIFY(!FLogWindow->isVisible());
+    StopWatching();
     bool Ended = false;
     if (InWorker) {
         auto *Worker = new TLambdaWorker;
@@ -430,6 +441,7 @@ void tst_MainForm::helpOpensExtractedArchive_data()
 void tst_MainForm::helpOpensExtractedArchive()
 {
     QFETCH(bool, Present);
+    StopWatching();
     TLog::Instance()->SetVerboseLevel(0);
     const QString Help = ProgramFolders().HelpFolder;
     QDir(Help).removeRecursively();

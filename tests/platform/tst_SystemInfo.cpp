@@ -45,7 +45,7 @@ void tst_SystemInfo::memory()
 
 void tst_SystemInfo::mountInfo()
 {
-    const QString Text =
+    const QByteArray Text =
         "22 1 0:21 / /proc rw - proc proc rw\n"
         "30 1 8:17 / /media/My\\040Stick rw - vfat /dev/sdb1 rw\n"
         "25 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
