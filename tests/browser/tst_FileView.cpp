@@ -127,7 +127,8 @@ void tst_FileView::pathBoxEnterOpensTypedPath()
     QVERIFY(Load(View, Dir.path() + "/"));
     QSignalSpy Done(View.FileList()->List(), &TFileList::FolderLoadDone);
     View.PathBox()->lineEdit()->setText(Dir.path() + "/typed");
-    QTest::keyClick(View.PathBox()->lineEdit(), Qt::Key_Return);
+    // The key goes where the focus is: the box, which hands it to its edit.
+    QTest::keyClick(View.PathBox(), Qt::Key_Return);
     QVERIFY(Done.wait(10000));
     QCOMPARE(View.FileList()->List()->CurrentFolder(), Dir.path() + "/typed/");
     // An entry chosen from the drop-down list opens that path.

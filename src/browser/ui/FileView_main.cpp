@@ -116,6 +116,14 @@ TFileView::TFileView(int WindowNumber, QWidget *Parent)
     connect(List->Model(), &QAbstractItemModel::rowsRemoved, Recount, Changed);
     connect(List->Model(), &QAbstractItemModel::modelReset, Recount, Changed);
     connect(FInfoBar, &TFolderInformationBar::MouseClick, this, &TFileView::InfoBarMouseClick);
+    // The box has the focus and hands keys to its edit directly, past any event filter: the
+    // edit's own signal is what sees Return.
+    connect(FPathBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        const QString Typed = FPathBox->lineEdit()->text();
+        // The shown text of a path stands for its exact bytes.
+        const int Index = FPathBox->findText(Typed, Qt::MatchExactly);
+        OpenPath(Index >= 0 ? FPathBox->itemData(Index, PathRole).toString() : Typed);
+    });
     connect(FPathBox, &QComboBox::activated, this,
             [this](int Index) { OpenPath(FPathBox->itemData(Index, PathRole).toString()); });
     connect(FTreeSplitter, &QSplitter::splitterMoved, this, [this] {
@@ -208,17 +216,6 @@ bool TFileView::eventFilter(QObject *Watched, QEvent *Event)
             // Painted after the edit has taken its own focus state.
             QTimer::singleShot(0, this, &TFileView::PaintPathBox);
             break;
-        case QEvent::KeyPress: {
-            const int Key = static_cast<QKeyEvent *>(Event)->key();
-            if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-                const QString Typed = FPathBox->lineEdit()->text();
-                // The shown text of a path stands for its exact bytes.
-                const int Index = FPathBox->findText(Typed, Qt::MatchExactly);
-                OpenPath(Index >= 0 ? FPathBox->itemData(Index, PathRole).toString() : Typed);
-                return true;
-            }
-            break;
-        }
         default:
             break;
         }
