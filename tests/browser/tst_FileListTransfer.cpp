@@ -1,4 +1,5 @@
 #include "../folders/LogText.h"
+#include "app/core/Configuration.h"
 #include "base/Log.h"
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
@@ -207,7 +208,7 @@ void tst_FileListTransfer::pasteRunsInAProgressWindow()
     QTemporaryDir Dir;
     WriteFile(Dir.path() + QStringLiteral("/src/a/b.txt"), "payload");
     QVERIFY(QDir().mkpath(Dir.path() + QStringLiteral("/dst")));
-    FileCopySettings() = TFileCopySettings();
+    ProgramSettings() = TConfiguration();
     TFileListView View(1);
     QVERIFY(Load(*View.List(), Dir.path() + QStringLiteral("/dst/")));
     View.List()->PasteFileList(-1, {Dir.path() + QStringLiteral("/src/a")});
@@ -236,8 +237,8 @@ void tst_FileListTransfer::dropCopiesOrMoves()
     const QString Name = QStringLiteral("odd\nname ") + QChar(0xDC80 + 0x7F);
     WriteFile(Dir.path() + QStringLiteral("/src/") + Name, "moved or copied");
     QVERIFY(QDir().mkpath(Dir.path() + QStringLiteral("/dst/into")));
-    FileCopySettings() = TFileCopySettings();
-    FileCopySettings().OnDragNDrop = OnDragNDrop;
+    ProgramSettings() = TConfiguration();
+    ProgramSettings().OnDragNDrop = OnDragNDrop;
     TFileListView From(1), To(2);
     QVERIFY(Load(*From.List(), Dir.path() + QStringLiteral("/src/")));
     QVERIFY(Load(*To.List(), Dir.path() + QStringLiteral("/dst/")));

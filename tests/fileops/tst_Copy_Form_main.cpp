@@ -1,4 +1,5 @@
 #include "../ModalDialog.h"
+#include "app/core/Configuration.h"
 #include "base/Log.h"
 #include "browser/core/FileList.h"
 #include "fileops/ui/Copy_Form_main.h"
@@ -65,8 +66,8 @@ struct TFixture {
     QPointer<TCopy_Form> Form;
     TFixture(bool CloseWhenDone)
     {
-        FileCopySettings() = TFileCopySettings();
-        FileCopySettings().CloseDialogAfterDone = CloseWhenDone;
+        ProgramSettings() = TConfiguration();
+        ProgramSettings().CloseDialogAfterDone = CloseWhenDone;
         Target = Dir.path() + QStringLiteral("/dst/");
         QDir().mkpath(Target);
         QSignalSpy Loaded(&List, &TFileList::FolderLoadDone);

@@ -1,6 +1,7 @@
 #include "FileListView_main.h"
 
 #include "FileListDelegate.h"
+#include "app/core/Configuration.h"
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
 #include "core/TransferList.h"
@@ -270,7 +271,7 @@ bool TFileListView::DragEvent(QObject *Viewport, QEvent *Event)
     Drop->accept();
     if (Event->type() != QEvent::Drop)
         return true;
-    if (FileCopySettings().OnDragNDrop == 1)
+    if (ProgramSettings().OnDragNDrop == 1)
         FList->MoveFileList(Row, List);
     else
         FList->PasteFileList(Row, List);

@@ -3,6 +3,7 @@
 #include "CopyBoxes.h"
 #include "Copy_Override.h"
 #include "TitleBand.h"
+#include "app/core/Configuration.h"
 #include "base/TranslationStrings.h"
 #include "browser/core/FileList.h"
 #include "core/FileNameCodec.h"
@@ -87,12 +88,6 @@ QString FileNamePart(const QString &Path)
 
 } // namespace
 
-TFileCopySettings &FileCopySettings()
-{
-    static TFileCopySettings Settings;
-    return Settings;
-}
-
 TCopy_Form::TCopy_Form(QWidget *Owner)
     : QWidget(Owner, Qt::Window)
     , FCurrentFileLabel(new QLabel(this))
@@ -144,7 +139,7 @@ TCopy_Form::TCopy_Form(QWidget *Owner)
     FLogList->setIconSize(QSize(16, 16));
 
     FCloseDialog->setObjectName(QStringLiteral("CloseDialog_CheckBox"));
-    FCloseDialog->setChecked(FileCopySettings().CloseDialogAfterDone);
+    FCloseDialog->setChecked(ProgramSettings().CloseDialogAfterDone);
     FPauseResume->setObjectName(QStringLiteral("PauseResume_Button"));
     FCancelClose->setObjectName(QStringLiteral("CancelClose_Button"));
     FCancelClose->setDefault(true);
@@ -209,7 +204,7 @@ void TCopy_Form::StartDelete(const QStringList &List, bool Ask, TFileList *Reloa
 
 void TCopy_Form::Start(TCopyKind Kind, const QStringList &List, const QString &Target, bool Ask, TFileList *Reload)
 {
-    const TFileCopySettings &Settings = FileCopySettings();
+    const TConfiguration &Settings = ProgramSettings();
     auto *Job = new TFileCopyThread(Settings.CopyBufferSize, Settings.AskBeforeOverwrite, this);
     Job->Kind = Kind;
     Job->List = List;

@@ -14,20 +14,6 @@ class QTimer;
 class QTreeWidget;
 class TFileList;
 
-// The settings of section "FileCopy" that jobs, their windows and the lists' drops follow. The
-// configuration fills them; user-interface thread only.
-struct TFileCopySettings {
-    bool AskBeforeOverwrite = true;
-    bool AskBeforeDelete = true;
-    bool ApplySourceAttr = false;
-    bool ApplySourceDate = true;
-    bool CancelOnReadError = true;
-    bool CloseDialogAfterDone = true;
-    int CopyBufferSize = 8124;
-    int OnDragNDrop = 0; // a drop copies (0) or moves (1)
-};
-TFileCopySettings &FileCopySettings();
-
 // The progress window of one copy, move or delete job: it creates and starts the job, shows its
 // progress from timers that read the numbers the worker stores, logs its steps and errors,
 // pauses, resumes and cancels it, reloads the one list it was given when the job has ended, and
