@@ -11,6 +11,7 @@
 #include "app/core/SilentDeleteThread.h"
 #include "app/core/StartupOptions.h"
 #include "browser/core/DriveChangeNotifier.h"
+#include "browser/core/DriveEjectThread.h"
 #include "browser/core/FileList.h"
 #include "browser/ui/DriveList_main.h"
 #include "browser/ui/DriveSelectionBar.h"
@@ -215,8 +216,10 @@ void TMainForm::ConnectMenu()
     On("Extras_DriveList", [this] {
         // Made on first use; each showing reads the drives anew.
         auto *Form = findChild<TDriveList_Form *>();
-        if (!Form)
+        if (!Form) {
             Form = new TDriveList_Form(this);
+            Form->OnEject = [](const TDrive &Drive) { (new TDriveEjectThread(Drive))->Start(); };
+        }
         Form->setVisible(!Form->isVisible());
     });
     for (const char *Name : {"View_ViewStyle_OneWindow", "View_ViewStyle_TwoWindows", "View_ViewStyle_ThreeWindows",
