@@ -93,6 +93,19 @@ struct TFixture {
     {
         return QTest::qWaitFor([this] { return !Form || !Form->JobRunning(); }, 20000);
     }
+    // Copies a clashing file and then Tree, pressing Pause while the worker waits for the
+    // overwrite answer: the worker then parks before the tree however fast it runs.
+    void StartCopyPaused(const QString &Tree, TFileList *Reload)
+    {
+        const QString Clash = Dir.path() + QStringLiteral("/src/a.txt");
+        WriteFile(Clash, "new");
+        WriteFile(Target + QStringLiteral("a.txt"), "old");
+        WhenModal([this](QDialog *Dialog) {
+            Form->PauseResumeClick();
+            Dialog->findChild<QPushButton *>(QStringLiteral("Continue_Button"))->click();
+        });
+        Form->StartCopy({Clash, Tree}, Target, Reload);
+    }
 };
 
 } // namespace
@@ -227,10 +240,9 @@ void tst_Copy_Form_main::pauseAndResume()
 {
     TFixture F(false);
     const QString Tree = MakeTree(F.Dir, 60);
-    F.Form->StartCopy({Tree}, F.Target);
-    F.Form->PauseResumeClick();
+    F.StartCopyPaused(Tree, nullptr);
+    QTRY_VERIFY(F.Form->Job() && F.Form->Job()->Parked());
     QCOMPARE(Button(F.Form, "PauseResume_Button")->text(), QStringLiteral("Resume"));
-    QTRY_VERIFY(F.Form->Job()->Parked());
     const qint64 Done = F.Form->Job()->FilesDone;
     QTest::qWait(300);
     QVERIFY(F.Form->JobRunning());
@@ -249,9 +261,8 @@ void tst_Copy_Form_main::cancelReloadsOnlyAfterTheWorker()
     TFixture F(false);
     const QString Tree = MakeTree(F.Dir, 60);
     QSignalSpy Reloaded(&F.List, &TFileList::FolderChanged);
-    F.Form->StartCopy({Tree}, F.Target, &F.List);
-    F.Form->PauseResumeClick();
-    QTRY_VERIFY(F.Form->Job()->Parked());
+    F.StartCopyPaused(Tree, &F.List);
+    QTRY_VERIFY(F.Form->Job() && F.Form->Job()->Parked());
     QPointer<TWorkerThread> Worker(F.Form->Job());
     F.Form->CancelCloseClick();
     QVERIFY(!F.Form->JobRunning());
