@@ -151,14 +151,17 @@ void tst_FillListViewThread::detachedThreadDeliversNothingMore()
     QCOMPARE(AfterDetach, 0);
     QVERIFY(!Load.Terminated);
 }
-// Cancelled at the first progress, before the engine read anything: with a mask that hides every
-// file it must still not read on to the folders.
+// Terminated at its first hand-over, before the engine read anything: with a mask that hides
+// every file it must still not read on to the folders.
 void tst_FillListViewThread::terminatedFillStopsReading()
 {
     TLoad Load;
     TFillListViewThread *Thread = Load.Create(FBig, QStringLiteral("*.none"));
-    Thread->OnProgress = [Thread](qint64) { Thread->Terminate(); };
+    Thread->SetPaused(true); // a hand-over passes the pause gate: the worker parks at the first
     Thread->Start();
+    QTRY_VERIFY(Thread->Parked());
+    Thread->Terminate();
+    Thread->SetPaused(false);
     QTRY_VERIFY_WITH_TIMEOUT(Load.Thread.isNull(), 60000);
     QVERIFY(Load.Terminated);
     QVERIFY(Load.Names.empty());

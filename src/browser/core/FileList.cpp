@@ -54,11 +54,15 @@ TFileList::TFileList(int WindowNumber, QObject *Parent)
     , FModel(new TFileListModel(this))
     , FSelection(new QItemSelectionModel(FModel, this))
     , FSelectionTimer(new QTimer(this))
+    , FLoadStepTimer(new QTimer(this))
 {
     Log(QStringLiteral("MainForm:FileListView:Create"), lkInformation, 5);
     FSelectionTimer->setInterval(100);
     FSelectionTimer->setSingleShot(true);
     connect(FSelectionTimer, &QTimer::timeout, this, &TFileList::SelectionTimerTimer);
+    FLoadStepTimer->setInterval(0);
+    FLoadStepTimer->setSingleShot(true);
+    connect(FLoadStepTimer, &QTimer::timeout, this, &TFileList::LoadStep);
     connect(FSelection, &QItemSelectionModel::selectionChanged, this, &TFileList::SelectionChanged);
     FModel->TransferList = [this] { return CopyFileList(); };
     // Rows drawn in one paint are looked at in one pass, after the running one.
@@ -158,6 +162,11 @@ void TFileList::SetWatchFolder(bool Watch)
         CancelWatchFolderThread();
 }
 
+bool TFileList::Loading() const
+{
+    return FFillThread != nullptr || FLoadStepTimer->isActive();
+}
+
 void TFileList::LoadCurrentFolder()
 {
     if (FCurrentFolder.isEmpty())
@@ -172,6 +181,9 @@ void TFileList::LoadCurrentFolder()
     CancelCalcSubFolderSizeThread();
     CancelRefreshFolderThread();
     FLoadDonePending = false;
+    FPendingEntries.clear();
+    FLoadEnding = false;
+    FLoadStepTimer->stop();
     ClearView();
     FCurrentFolderSize = 0;
     FSelectedSize = 0;
@@ -222,8 +234,15 @@ void TFileList::SortDone(bool ScrollToCurrent)
     FSortThread = nullptr;
     if (ScrollToCurrent && FSelection->currentIndex().isValid())
         emit ScrollToRow(FSelection->currentIndex().row());
-    if (std::exchange(FLoadDonePending, false))
-        emit FolderLoadDone();
+    if (!std::exchange(FLoadDonePending, false))
+        return;
+    emit FolderLoadDone();
+    // In a pass of its own, once the view has laid out the sorted rows: the icons of the rows
+    // shown first.
+    QTimer::singleShot(0, this, [this, Generation = FGeneration] {
+        if (Generation == FGeneration && !Loading())
+            CreateFillIconThread();
+    });
 }
 
 void TFileList::CancelSortThread()
@@ -258,8 +277,10 @@ void TFileList::CreateFillListThread(const QString &Path)
     auto *Thread = new TFillListViewThread(Path, FSelectName, FDisplayMask, FShowHiddenFiles, this);
     const quint64 Generation = FGeneration;
     Thread->OnAddEntries = [this, Generation](std::vector<TFillEntry> &&Batch) {
-        if (Generation == FGeneration)
-            AddEntries(std::move(Batch));
+        if (Generation != FGeneration)
+            return;
+        FPendingEntries.push_back(std::move(Batch));
+        FLoadStepTimer->start();
     };
     Thread->OnProgress = [this, Generation](qint64 Count) {
         if (Generation == FGeneration)
@@ -297,6 +318,26 @@ void TFileList::FillListThreadTerminated(TFillListViewThread *Thread)
     FFolderType = Thread->FolderType();
     FVirtualEntries = Thread->VirtualEntries();
     FFillThread = nullptr;
+    FLoadEnding = true;
+    FLoadStepTimer->start();
+}
+
+// Batches queue up while the window paints; they are taken in one per pass of the event loop,
+// so that paints and input come between them, and the load's end follows the last one.
+void TFileList::LoadStep()
+{
+    if (!FPendingEntries.empty()) {
+        std::vector<TFillEntry> Batch = std::move(FPendingEntries.front());
+        FPendingEntries.pop_front();
+        FLoadStepTimer->start(); // before the batch, so that the list counts as loading meanwhile
+        AddEntries(std::move(Batch));
+    } else if (std::exchange(FLoadEnding, false)) {
+        FinishLoad();
+    }
+}
+
+void TFileList::FinishLoad()
+{
     FSelectName.clear();
     FSelectionTimer->start();
     if (FWatchFolder)
@@ -306,10 +347,9 @@ void TFileList::FillListThreadTerminated(TFillListViewThread *Thread)
         return;
     }
     ReadTotalFolderSize();
-    CreateFillIconThread();
     if (FCalcSubFolderSize)
         CreateCalcSubFolderSizeThread();
-    FLoadDonePending = true; // the load is done once its items are in order
+    FLoadDonePending = true; // the load is done once its items are in order; then icons follow
     SortList();
 }
 

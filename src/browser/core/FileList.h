@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 
 class QItemSelectionModel;
@@ -49,7 +50,8 @@ public:
 
     qint64 CurrentFolderSize() const { return FCurrentFolderSize; }
     qint64 SelectedSize() const { return FSelectedSize; }
-    bool Loading() const { return FFillThread != nullptr; }
+    // Also while batches the worker handed over wait to be taken in, and until the load's end ran.
+    bool Loading() const;
     TFolderType FolderType() const { return FFolderType; }
     bool VirtualEntries() const { return FVirtualEntries; }
     const QSet<QString> &FolderNames() const { return FFolderNames; }
@@ -141,6 +143,8 @@ private:
     // SetCurrentFolder, selecting SelectName once the new folder is loaded.
     void ChangeFolder(const QString &Path, const QString &SelectName);
     void FillListThreadTerminated(TFillListViewThread *Thread);
+    void LoadStep();
+    void FinishLoad();
     void FillIconThreadTerminated();
     void SortDone(bool ScrollToCurrent);
     void SortList(bool ScrollToCurrent);
@@ -164,6 +168,7 @@ private:
     TFileListModel *FModel;
     QItemSelectionModel *FSelection;
     QTimer *FSelectionTimer;
+    QTimer *FLoadStepTimer; // runs while a load has batches or its end to take in
     QString FCurrentFolder;
     QString FDisplayMask = QStringLiteral("*.*");
     QString FSelectName;
@@ -190,4 +195,6 @@ private:
     QDateTime FListedAt;           // when the current load started reading
     bool FLoadDonePending = false; // FolderLoadDone follows the sort that ends a load
     bool FContentWanted = false;   // shown rows wait for a look at their files
+    std::deque<std::vector<TFillEntry>> FPendingEntries; // handed over, not yet in the model
+    bool FLoadEnding = false; // the fill worker ended; the load ends after its last batch
 };

@@ -72,23 +72,23 @@ void TFillListViewThread::AddEntry(const TFillEntry &Entry, bool &Cancel)
         HandOverEntries();
 }
 
+// Hand-overs are queued, not waited for: the worker reads on while the window takes in a batch,
+// and batches that queue up while the window paints are taken in before its next paint.
 void TFillListViewThread::HandOverEntries()
 {
-    if (FEntries.Empty())
+    if (FEntries.Empty() || Terminated())
         return;
-    std::vector<TFillEntry> Batch = FEntries.Take();
-    if (!Terminated())
-        Synchronize([&] {
-            if (OnAddEntries)
-                OnAddEntries(std::move(Batch));
-        });
+    Queue([this, Batch = std::make_shared<std::vector<TFillEntry>>(FEntries.Take())] {
+        if (OnAddEntries)
+            OnAddEntries(std::move(*Batch));
+    });
 }
 
 void TFillListViewThread::HandOverProgress(qint64 EntryCount)
 {
     HandOverEntries();
     if (!Terminated())
-        Synchronize([&] {
+        Queue([this, EntryCount] {
             if (OnProgress)
                 OnProgress(EntryCount);
         });
@@ -98,7 +98,7 @@ void TFillListViewThread::HandOverMessage(const QString &Text, int Code)
 {
     HandOverEntries();
     if (!Terminated())
-        Synchronize([&] {
+        Queue([this, Text, Code] {
             if (OnMessage)
                 OnMessage(Text, Code);
         });

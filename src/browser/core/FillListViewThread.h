@@ -15,8 +15,8 @@
 // Loads one location for a file list, at "lower" priority: classifies Folder (GetFolderType),
 // runs the folder engine of its type and hands the entries to the user-interface thread.
 //
-// Handlers, set by the owner before Start(), all run on the user-interface thread while the
-// worker waits, and never after a Detach():
+// Handlers, set by the owner before Start(), all run on the user-interface thread, queued
+// without the worker waiting for them, and never after a Detach():
 // - OnProgress(0) comes first; then OnAddEntries, OnProgress and OnMessage in the order the engine
 //   produced them. Every hand-over delivers the entries collected before it, so a message or a
 //   count never overtakes an entry reported earlier.
@@ -67,7 +67,7 @@ private:
     const QString FDisplayMask;
     const bool FShowHidden;
 
-    THandOverBatch<TFillEntry> FEntries; // worker only; handed over through Synchronize
+    THandOverBatch<TFillEntry> FEntries; // worker only; handed over through Queue
     // Written by the worker, read by the completion handler.
     TFolderType FFolderType = ftFolder;
     bool FVirtualEntries = false;
