@@ -17,6 +17,7 @@
 #include "platform/DriveList.h"
 #include "platform/ProgramFolders.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QTimer>
@@ -322,18 +323,24 @@ void TFileList::FillListThreadTerminated(TFillListViewThread *Thread)
     FLoadStepTimer->start();
 }
 
-// Batches queue up while the window paints; they are taken in one per pass of the event loop,
-// so that paints and input come between them, and the load's end follows the last one.
+// Batches queue up while the window paints; each pass of the event loop takes in those that
+// waited, for a few milliseconds at most, so that a huge folder costs few paints and input never
+// waits long. The load's end comes in a pass of its own, after the last batch.
 void TFileList::LoadStep()
 {
-    if (!FPendingEntries.empty()) {
+    if (FPendingEntries.empty()) {
+        if (std::exchange(FLoadEnding, false))
+            FinishLoad();
+        return;
+    }
+    FLoadStepTimer->start(); // before the batches, so that the list counts as loading meanwhile
+    QElapsedTimer Spent;
+    Spent.start();
+    do {
         std::vector<TFillEntry> Batch = std::move(FPendingEntries.front());
         FPendingEntries.pop_front();
-        FLoadStepTimer->start(); // before the batch, so that the list counts as loading meanwhile
         AddEntries(std::move(Batch));
-    } else if (std::exchange(FLoadEnding, false)) {
-        FinishLoad();
-    }
+    } while (!FPendingEntries.empty() && !Spent.hasExpired(LoadStepMs));
 }
 
 void TFileList::FinishLoad()
@@ -375,25 +382,26 @@ void TFileList::CreateFillIconThread()
         return;
     FContentWanted = false;
     // Visible rows first, so the icons the user sees arrive first; their files are looked at.
-    // Other items are typed by name alone, and those whose name says nothing wait until a view
-    // draws their row.
+    // Other items follow in the order added, typed by name alone, and those whose name says
+    // nothing wait until a view draws their row.
     const int Count = FModel->rowCount();
     auto [FirstVisible, LastVisible] = VisibleRows ? VisibleRows() : std::pair<int, int>(0, -1);
     FirstVisible = qBound(0, FirstVisible, Count);
     LastVisible = qBound(FirstVisible - 1, LastVisible, Count - 1);
     std::vector<TIconRequest> Requests;
-    auto Add = [&](int Row, bool Shown) {
-        const TFileListModel::TItem &Item = FModel->Item(Row);
+    Requests.reserve(size_t(Count));
+    auto Add = [&](const TFileListModel::TItem &Item, bool Shown) {
         if (Item.HasIcon || (Item.ContentDecides && !Item.ContentAsked && !Shown))
             return;
         const bool LookAtFile = Shown || Item.ContentDecides || (Item.Data.Attributes & faSysFile);
         Requests.push_back({Item.Key, Item.Data.Name, TFileListModel::IsFolderItem(Item), LookAtFile});
     };
     for (int Row = FirstVisible; Row <= LastVisible; ++Row)
-        Add(Row, true);
-    for (int Row = 0; Row < Count; ++Row)
+        Add(FModel->Item(Row), true);
+    FModel->ForEachItem([&](const TFileListModel::TItem &Item, int Row) {
         if (Row < FirstVisible || Row > LastVisible)
-            Add(Row, false);
+            Add(Item, false);
+    });
     if (Requests.empty())
         return;
     auto *Thread = new TEntryIconIndexThread(FCurrentFolder, FVirtualEntries, std::move(Requests), this);

@@ -102,6 +102,7 @@ public:
 
     // Lists from this many items on are sorted on a worker.
     static constexpr size_t SortOnWorkerFrom = 5000;
+    static constexpr qint64 LoadStepMs = 10; // batches taken in per pass of the event loop
 
     // Paste, move and delete: the list decides by its location whether the job may run, logs a
     // refusal, and hands an allowed job to StartCopyJob (the view opens its progress window).

@@ -91,6 +91,15 @@ public:
     void Retranslate();
 
     const TItem &Item(int Row) const { return FItems[size_t(FOrder[size_t(Row)])]; }
+    // Calls Fn(Item, Row) for every listed item in the order added, which is the order they lie
+    // in memory: a pass over a huge list that need not follow the rows stays in the cache.
+    template <typename F>
+    void ForEachItem(F &&Fn) const
+    {
+        for (size_t Index = 0; Index < FItems.size(); ++Index)
+            if (FRowOf[Index] >= 0)
+                Fn(FItems[Index], FRowOf[Index]);
+    }
     int RowOfKey(quint64 Key) const;
     int RowOfCaption(const QString &Caption) const; // exact; -1 when absent
     static bool IsFolderItem(const TItem &Item);
