@@ -295,7 +295,8 @@ bool TFileListView::eventFilter(QObject *Watched, QEvent *Event)
         emit Entered();
         break;
     case QEvent::ContextMenu:
-        if (Watched == FReport->viewport() || Watched == FIcons->viewport()) {
+        // A right click reaches the viewport, the menu key the view itself.
+        if (Watched == FReport->viewport() || Watched == FIcons->viewport() || Watched == FReport || Watched == FIcons) {
             const auto *Menu = static_cast<QContextMenuEvent *>(Event);
             emit ContextMenuRequested(Menu->globalPos(), Menu->modifiers() & Qt::ControlModifier);
             return true;
