@@ -8,6 +8,7 @@
 #include "browser/core/FileList.h"
 #include "browser/ui/FileListView_main.h"
 #include "browser/ui/FileView_main.h"
+#include "platform/DriveList.h"
 #include "platform/ProgramFolders.h"
 
 #include <QAbstractItemView>
@@ -58,6 +59,9 @@ private slots:
     void rename();
     void deleteRemovesSelection();
     void editPassesPathAsOneArgument();
+    void shareAsksFirst();
+    void goToFolders();
+    void fastCompareSelectsMissing();
 
 private:
     // Opens Folder in window N and waits for the list.
@@ -368,6 +372,55 @@ void tst_FileCommands::editPassesPathAsOneArgument()
     QCOMPARE(Recorded.readAll(), "1\n" + FDir.filePath("one/" + Name).toUtf8());
     QVERIFY(!QFile::exists(FDir.filePath("one/x")));
     QVERIFY(!QFile::exists(QDir::current().filePath("x")));
+}
+
+void tst_FileCommands::shareAsksFirst()
+{
+    QDir().mkpath(FDir.filePath("one/pub"));
+    Select(1, {"pub"});
+    QString Asked;
+    Commands()->Confirm = [&](const QString &Question) {
+        Asked = Question;
+        return false;
+    };
+    Item("FilePopup_ShareFolder")->trigger();
+    QVERIFY(Asked.contains(FDir.filePath("one/pub")));
+    QVERIFY(!LogContains("shared folder list")); // declined: nothing was shared or tried
+}
+
+void tst_FileCommands::goToFolders()
+{
+    QDir().mkpath(FDir.filePath("one/sub"));
+    Open(1, FDir.filePath("one/sub/"));
+    FForm->SetActiveFileView(1);
+    Item("EditMenu_GoToParentFolder")->trigger();
+    QTRY_COMPARE(FForm->FileList(1)->CurrentFolder(), FDir.filePath("one/"));
+    Item("EditMenu_GoToRootFolder")->trigger();
+    QTRY_COMPARE(FForm->FileList(1)->CurrentFolder(), RootFolderOf(FDir.filePath("one/"), ReadDrives()));
+    // A special folder with no equivalent here is not offered; one that exists opens.
+    QDir().mkpath(FHome.filePath("Desktop"));
+    emit FForm->MainMenu()->Menu("EditMenu_GoToFolder")->aboutToShow();
+    QVERIFY(!Item("EditMenu_GoToFolder_Cockies")->isEnabled());
+    QVERIFY(Item("EditMenu_GoToFolder_Desktop")->isEnabled());
+    Item("EditMenu_GoToFolder_Desktop")->trigger();
+    QTRY_COMPARE(FForm->FileList(1)->CurrentFolder(), FHome.filePath("Desktop/"));
+}
+
+void tst_FileCommands::fastCompareSelectsMissing()
+{
+    for (const char *Name : {"one/same.txt", "two/same.txt", "one/only-one.txt", "two/only-two.txt"})
+        WriteFile(FDir.filePath(Name));
+    Select(2, {});
+    Select(1, {});
+    Item("EditMenu_FastCompare_Window2")->trigger();
+    const auto Selected = [this](int N) {
+        QStringList Names;
+        for (int Row : FForm->FileList(N)->SelectedRows())
+            Names << FForm->FileList(N)->Model()->Item(Row).Data.Name;
+        return Names;
+    };
+    QCOMPARE(Selected(1), QStringList{"only-one.txt"});
+    QCOMPARE(Selected(2), QStringList{"only-two.txt"});
 }
 
 QTEST_MAIN(tst_FileCommands)
