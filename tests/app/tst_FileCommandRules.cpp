@@ -191,9 +191,9 @@ void tst_FileCommandRules::locationRefusals()
     QFETCH(QString, NewFolder);
     QFETCH(QString, Rename);
     QFETCH(QString, Delete);
-    QCOMPARE(NewFolderRefusal(TFolderType(Type)), NewFolder);
-    QCOMPARE(RenameLocationRefusal(TFolderType(Type)), Rename);
-    QCOMPARE(DeleteRefusal(TFolderType(Type)), Delete);
+    QCOMPARE(LocationRefusal(lcNewFolder, TFolderType(Type)), NewFolder);
+    QCOMPARE(LocationRefusal(lcRename, TFolderType(Type)), Rename);
+    QCOMPARE(LocationRefusal(lcDelete, TFolderType(Type)), Delete);
 }
 
 void tst_FileCommandRules::contextMenuChoice_data()

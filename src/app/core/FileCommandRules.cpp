@@ -104,55 +104,19 @@ QString CopyMoveCaption(bool Move, int Folders, int Files, const QString &Name)
 
 // Archives are read and written by their engines; until one lends its component to these
 // commands, a ZIP location answers as one whose component is not loaded.
-QString NewFolderRefusal(TFolderType Type)
+QString LocationRefusal(TLocationCommand Command, TFolderType Type)
 {
-    switch (Type) {
-    case ftFolder:
+    if (Type == ftFolder)
         return {};
-    case ftNetwork:
-        return Tr(TStr::Trans_MainForm_Rename_NetworkReadOnly);
-    case ftZIP:
-        return Tr(TStr::Trans_MainForm_Delete_ZIPInternalError);
-    case ftRAR:
-        return Tr(TStr::Trans_MainForm_Rename_RARIsReadingOnly);
-    case ft7zip:
-        return Tr(TStr::Trans_MainForm_7zip_CantCreateEmtpyFolder);
-    }
-    return {};
-}
-
-QString RenameLocationRefusal(TFolderType Type)
-{
-    switch (Type) {
-    case ftFolder:
-        return {};
-    case ftNetwork:
-        return Tr(TStr::Trans_MainForm_Rename_NetworkReadOnly);
-    case ftZIP:
-        return Tr(TStr::Trans_MainForm_Delete_ZIPInternalError);
-    case ftRAR:
-        return Tr(TStr::Trans_MainForm_Rename_RARIsReadingOnly);
-    case ft7zip:
-        return Tr(TStr::Trans_MainForm_Rename_7zCanNotRenameFiles);
-    }
-    return {};
-}
-
-QString DeleteRefusal(TFolderType Type)
-{
-    switch (Type) {
-    case ftFolder:
-        return {};
-    case ftNetwork:
-        return Tr(TStr::Trans_MainForm_Delete_NetworkReadOnly);
-    case ftZIP:
-        return Tr(TStr::Trans_MainForm_Delete_ZIPInternalError);
-    case ftRAR:
-        return Tr(TStr::Trans_MainForm_Delete_RARIsReadOnly);
-    case ft7zip:
-        return Tr(TStr::Trans_MainForm_Delete_7zCanNotDelete);
-    }
-    return {};
+    // Per command, the texts of the network, ZIP, RAR and 7-Zip locations.
+    static constexpr TStr Texts[3][4] = {
+        {TStr::Trans_MainForm_Rename_NetworkReadOnly, TStr::Trans_MainForm_Delete_ZIPInternalError,
+         TStr::Trans_MainForm_Rename_RARIsReadingOnly, TStr::Trans_MainForm_7zip_CantCreateEmtpyFolder},
+        {TStr::Trans_MainForm_Rename_NetworkReadOnly, TStr::Trans_MainForm_Delete_ZIPInternalError,
+         TStr::Trans_MainForm_Rename_RARIsReadingOnly, TStr::Trans_MainForm_Rename_7zCanNotRenameFiles},
+        {TStr::Trans_MainForm_Delete_NetworkReadOnly, TStr::Trans_MainForm_Delete_ZIPInternalError,
+         TStr::Trans_MainForm_Delete_RARIsReadOnly, TStr::Trans_MainForm_Delete_7zCanNotDelete}};
+    return Tr(Texts[Command][Type - ftNetwork]);
 }
 
 bool UseSystemContextMenu(bool SettingOn, bool CtrlHeld)

@@ -40,10 +40,9 @@ QString RenameRefusal(const QString &Folder, const QString &OldName, const QStri
 // one selected entry's name (used when the selection holds one entry).
 QString CopyMoveCaption(bool Move, int Folders, int Files, const QString &Name);
 
-// Refusals of a location type; empty where the command may run.
-QString NewFolderRefusal(TFolderType Type);
-QString RenameLocationRefusal(TFolderType Type);
-QString DeleteRefusal(TFolderType Type);
+// The refusal of a command in a location type; empty where the command may run.
+enum TLocationCommand : int { lcNewFolder, lcRename, lcDelete };
+QString LocationRefusal(TLocationCommand Command, TFolderType Type);
 
 // The context menu a right click opens: the system's when the setting says so, unless Ctrl is
 // held, which picks the other one.

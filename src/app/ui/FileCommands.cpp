@@ -291,7 +291,7 @@ void TFileCommands::FilePopup_DeleteClick()
     TFileList *L = List();
     if (Focus().Row < 0)
         return;
-    const QString Refusal = DeleteRefusal(L->FolderType());
+    const QString Refusal = LocationRefusal(lcDelete, L->FolderType());
     if (!Refusal.isEmpty()) {
         LogError(Refusal);
         return;
@@ -305,7 +305,7 @@ void TFileCommands::FilePopup_RenameClick()
     const TFocus F = Focus();
     if (F.Row < 0)
         return;
-    const QString Refusal = RenameLocationRefusal(L->FolderType());
+    const QString Refusal = LocationRefusal(lcRename, L->FolderType());
     if (!Refusal.isEmpty()) {
         LogError(Refusal);
         return;
@@ -335,7 +335,7 @@ void TFileCommands::FilePopup_RenameClick()
 void TFileCommands::FilePopup_New_FolderClick()
 {
     TFileList *L = List();
-    const QString Refusal = NewFolderRefusal(L->FolderType());
+    const QString Refusal = LocationRefusal(lcNewFolder, L->FolderType());
     if (!Refusal.isEmpty()) {
         LogError(Refusal);
         return;
