@@ -1,6 +1,7 @@
 #include "MainForm_main.h"
 
 #include "BrowsingArea.h"
+#include "FileCommands.h"
 #include "LogWindow_main.h"
 #include "MainMenu.h"
 #include "MessageBoxes.h"
@@ -106,6 +107,7 @@ void TMainForm::FormCreate()
     ApplyTranslation();
 
     CreateFileViews();
+    FFileCommands = new TFileCommands(this, FMainMenu);
 
     FTrayIcon = new QSystemTrayIcon(QApplication::windowIcon(), this);
     connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason Reason) {
@@ -235,7 +237,6 @@ void TMainForm::ConnectMenu()
             QAction *Item = FMainMenu->Item(QString::fromLatin1(Prefix) + QString::fromLatin1(Percent));
             connect(Item, &QAction::triggered, this, [this, Item, Group = Group] { View_SplitViewClick(Group, MenuTag(Item)); });
         }
-    On("EditMenu_Open", [this] { FileList(ActiveFileView())->OpenSelected(); });
     On("EditMenu_SelectAll", [this] { FileList(ActiveFileView())->SelectAll(); });
     On("EditMenu_SelectNone", [this] { FileList(ActiveFileView())->SelectNone(); });
     On("EditMenu_InvertSelection", [this] { FileList(ActiveFileView())->InvertSelection(); });

@@ -15,6 +15,7 @@ class TFileList;
 class TFileView;
 class QTimer;
 class TBrowsingArea;
+class TFileCommands;
 class TLogWindow_Form;
 class TMainMenu;
 class TMemIniFile;
@@ -45,6 +46,7 @@ public:
 
     TBrowsingArea *BrowsingArea() const { return FBrowsingArea; }
     TMainMenu *MainMenu() const { return FMainMenu; }
+    TFileCommands *FileCommands() const { return FFileCommands; }
     bool Minimized() const { return FMinimized; }
 
     void View_ViewStyleClick(int Tag);
@@ -83,6 +85,7 @@ private:
     QWidget *FBrowsingWindowRight = nullptr;
     QWidget *FBrowsingWindowBottom = nullptr;
     TMainMenu *FMainMenu = nullptr;
+    TFileCommands *FFileCommands = nullptr;
     QTimer *FGeneralTimer = nullptr;
     QSystemTrayIcon *FTrayIcon = nullptr;
     TGeneralTimerSchedule FSchedule;

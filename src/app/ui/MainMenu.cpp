@@ -7,6 +7,20 @@
 #include <QMenu>
 #include <QMenuBar>
 
+namespace {
+
+const TStr SwapTexts[8] = {TStr::Trans_Main_ViewMenu_SwapFolder_Window1, TStr::Trans_Main_ViewMenu_SwapFolder_Window1_Hint,
+                           TStr::Trans_Main_ViewMenu_SwapFolder_Window2, TStr::Trans_Main_ViewMenu_SwapFolder_Window2_Hint,
+                           TStr::Trans_Main_ViewMenu_SwapFolder_Window3, TStr::Trans_Main_ViewMenu_SwapFolder_Window3_Hint,
+                           TStr::Trans_Main_ViewMenu_SwapFolder_Window4, TStr::Trans_Main_ViewMenu_SwapFolder_Window4_Hint};
+const TStr SameFolderTexts[8] = {
+    TStr::Trans_Main_ViewMenu_SameFolder_Window1, TStr::Trans_Main_ViewMenu_SameFolder_Window1_Hint,
+    TStr::Trans_Main_ViewMenu_SameFolder_Window2, TStr::Trans_Main_ViewMenu_SameFolder_Window2_Hint,
+    TStr::Trans_Main_ViewMenu_SameFolder_Window3, TStr::Trans_Main_ViewMenu_SameFolder_Window3_Hint,
+    TStr::Trans_Main_ViewMenu_SameFolder_Window4, TStr::Trans_Main_ViewMenu_SameFolder_Window4_Hint};
+
+} // namespace
+
 int MenuTag(const QAction *Action)
 {
     return Action ? Action->property("Tag").toInt() : 0;
@@ -17,6 +31,9 @@ TMainMenu::TMainMenu(QMenuBar *Bar)
 {
     Build(Bar);
     BuildOptionsPopupMenu(Bar);
+    BuildFilePopupMenu(Bar);
+    BuildCopyMovePopupMenu(Bar);
+    BuildDriveOptionsPopupMenu(Bar);
     ApplyTranslation();
 }
 
@@ -62,16 +79,48 @@ void TMainMenu::AddSeparator(QMenu *Menu, TStr Hint)
 void TMainMenu::Build(QMenuBar *Bar)
 {
     QMenu *File = AddMenu(Bar, "MainMenu_File", TStr::Trans_Main_MainMenu_File);
+    AddItem(File, "FileMenu_View", TStr::Trans_Main_FileMenu_View, TStr::Trans_Main_FileMenu_View_Hint);
+    AddItem(File, "FileMenu_Edit", TStr::Trans_Main_FileMenu_Edit, TStr::Trans_Main_FileMenu_Edit_Hint);
+    File->addSeparator();
+    AddItem(File, "FileMenu_CopyTo", TStr::Trans_Main_FileMenu_CopyTo, TStr::Trans_Main_FileMenu_CopyTo_Hint);
+    AddItem(File, "FileMenu_MoveTo", TStr::Trans_Main_FileMenu_MoveTo, TStr::Trans_Main_FileMenu_MoveTo_Hint);
+    AddItem(File, "FileMenu_Delete", TStr::Trans_Main_FileMenu_Delete, TStr::Trans_Main_FileMenu_Delete_Hint);
+    AddItem(File, "FileMenu_Rename", TStr::Trans_Main_FileMenu_Rename, TStr::Trans_Main_FileMenu_Rename_Hint);
+    File->addSeparator();
+    AddItem(File, "FileMenu_CreateMD5", TStr::Trans_Main_FileMenu_CreateMD5, TStr::Trans_Main_FileMenu_CreateMD5_Hint);
+    File->addSeparator();
     AddItem(File, "MainMenu_Close", TStr::Trans_Main_MainMenu_Close, TStr::Trans_Main_MainMenu_Close_Hint);
 
     QMenu *Edit = AddMenu(Bar, "MainMenu_Edit", TStr::Trans_Main_MainMenu_Edit);
     AddItem(Edit, "EditMenu_Open", TStr::Trans_Main_EditMenu_Open, TStr::Trans_Main_EditMenu_Open_Hint);
+    Edit->addSeparator();
+    AddItem(Edit, "EditMenu_Copy", TStr::Trans_FilePopup_Copy, TStr::Trans_FilePopup_Copy_Hint);
+    AddItem(Edit, "EditMenu_Paste", TStr::Trans_FilePopup_Paste, TStr::Trans_FilePopup_Paste_Hint);
+    AddItem(Edit, "EditMenu_Move", TStr::Trans_FilePopup_Move, TStr::Trans_FilePopup_Move_Hint);
+    AddItem(Edit, "EditMenu_Delete", TStr::Trans_FilePopup_Delete, TStr::Trans_FilePopup_Delete_Hint);
+    Edit->addSeparator();
+    BuildGoToFolderMenu(Edit);
     Edit->addSeparator();
     AddItem(Edit, "EditMenu_SelectAll", TStr::Trans_Main_EditMenu_SelectAll, TStr::Trans_Main_EditMenu_SelectAll_Hint);
     AddItem(Edit, "EditMenu_SelectNone", TStr::Trans_Main_EditMenu_SelectNone, TStr::Trans_Main_EditMenu_SelectNone_Hint);
     AddItem(Edit, "EditMenu_InvertSelection", TStr::Trans_Main_EditMenu_InvertSelection,
             TStr::Trans_Main_EditMenu_InvertSelection_Hint);
     AddItem(Edit, "EditMenu_SelectMask", TStr::Trans_Main_EditMenu_SelectMask, TStr::Trans_Main_EditMenu_SelectMask_Hint);
+    QMenu *Compare = AddSubMenu(Edit, "EditMenu_FastCompare", TStr::Trans_Main_EditMenu_FastCompare,
+                                TStr::Trans_Main_EditMenu_FastCompare_Hint);
+    AddItem(Compare, "EditMenu_FastCompare_Window1", TStr::Trans_Main_EditMenu_FastCompare_Window1,
+            TStr::Trans_Main_EditMenu_FastCompare_Window1_Hint, 1);
+    AddItem(Compare, "EditMenu_FastCompare_Window2", TStr::Trans_Main_EditMenu_FastCompare_Window2,
+            TStr::Trans_Main_EditMenu_FastCompare_Window2_Hint, 2);
+    AddItem(Compare, "EditMenu_FastCompare_Window3", TStr::Trans_Main_EditMenu_FastCompare_Window3,
+            TStr::Trans_Main_EditMenu_FastCompare_Window3_Hint, 3);
+    AddItem(Compare, "EditMenu_FastCompare_Window4", TStr::Trans_Main_EditMenu_FastCompare_Window4,
+            TStr::Trans_Main_EditMenu_FastCompare_Window4_Hint, 4);
+    AddSeparator(Edit, TStr::Trans_Main_EditMenu_Seperator_3_Hint);
+    AddItem(Edit, "EditMenu_GoToParentFolder", TStr::Trans_Main_EditMenu_GoToParentFolder,
+            TStr::Trans_Main_EditMenu_GoToParentFolder_Hint);
+    AddItem(Edit, "EditMenu_GoToRootFolder", TStr::Trans_Main_EditMenu_GoToRootFolder,
+            TStr::Trans_Main_EditMenu_GoToRootFolder_Hint);
 
     QMenu *View = AddMenu(Bar, "MainMenu_View", TStr::Trans_Main_MainMenu_View);
     AddItem(View, "View_Console", TStr::Trans_Main_ViewMenu_Console, TStr::Trans_Main_ViewMenu_Console_Hint);
@@ -111,15 +160,9 @@ void TMainMenu::Build(QMenuBar *Bar)
     }
 
     QMenu *Swap = AddSubMenu(View, "View_Swap", TStr::Trans_Main_ViewMenu_SwapFolder, TStr::Trans_Main_ViewMenu_SwapFolder_Hint);
-    AddItem(Swap, "View_Swap_Window1", TStr::Trans_Main_ViewMenu_SwapFolder_Window1, TStr::Trans_Main_ViewMenu_SwapFolder_Window1_Hint, 1);
-    AddItem(Swap, "View_Swap_Window2", TStr::Trans_Main_ViewMenu_SwapFolder_Window2, TStr::Trans_Main_ViewMenu_SwapFolder_Window2_Hint, 2);
-    AddItem(Swap, "View_Swap_Window3", TStr::Trans_Main_ViewMenu_SwapFolder_Window3, TStr::Trans_Main_ViewMenu_SwapFolder_Window3_Hint, 3);
-    AddItem(Swap, "View_Swap_Window4", TStr::Trans_Main_ViewMenu_SwapFolder_Window4, TStr::Trans_Main_ViewMenu_SwapFolder_Window4_Hint, 4);
+    AddWindowItems(Swap, "View_Swap_Window", SwapTexts);
     QMenu *Same = AddSubMenu(View, "View_SameFolder", TStr::Trans_Main_ViewMenu_SameFolder, TStr::Trans_Main_ViewMenu_SameFolder_Hint);
-    AddItem(Same, "View_SameFolder_Window1", TStr::Trans_Main_ViewMenu_SameFolder_Window1, TStr::Trans_Main_ViewMenu_SameFolder_Window1_Hint, 1);
-    AddItem(Same, "View_SameFolder_Window2", TStr::Trans_Main_ViewMenu_SameFolder_Window2, TStr::Trans_Main_ViewMenu_SameFolder_Window2_Hint, 2);
-    AddItem(Same, "View_SameFolder_Window3", TStr::Trans_Main_ViewMenu_SameFolder_Window3, TStr::Trans_Main_ViewMenu_SameFolder_Window3_Hint, 3);
-    AddItem(Same, "View_SameFolder_Window4", TStr::Trans_Main_ViewMenu_SameFolder_Window4, TStr::Trans_Main_ViewMenu_SameFolder_Window4_Hint, 4);
+    AddWindowItems(Same, "View_SameFolder_Window", SameFolderTexts);
     AddItem(View, "View_Log", TStr::Trans_Main_ViewMenu_Log, TStr::Trans_Main_ViewMenu_Log_Hint);
 
     QMenu *Tools = AddMenu(Bar, "MainMenu_Tools", TStr::Trans_Main_MainMenu_Tools);
@@ -147,6 +190,132 @@ void TMainMenu::Build(QMenuBar *Bar)
     AddItem(About, "AboutMenu_Help", TStr::Trans_Main_AboutMenu_Help, TStr::Trans_Main_AboutMenu_Help_Hint);
     AddItem(About, "AboutMenu_UpdateOV", TStr::Trans_Main_AboutMenu_UpdateOV, TStr::Trans_Main_AboutMenu_UpdateOV_Hint);
     AddItem(About, "AboutMenu_About", TStr::Trans_Main_AboutMenu_About, TStr::Trans_Main_AboutMenu_About_Hint);
+}
+
+void TMainMenu::BuildGoToFolderMenu(QMenu *Edit)
+{
+    QMenu *GoTo = AddSubMenu(Edit, "EditMenu_GoToFolder", TStr::Trans_Main_EditMenu_GoToFolder,
+                             TStr::Trans_Main_EditMenu_GoToFolder_Hint);
+    AddItem(GoTo, "EditMenu_GoToFolder_Select", TStr::Trans_Main_EditMenu_GoToFolder_Select,
+            TStr::Trans_Main_EditMenu_GoToFolder_Select_Hint);
+    GoTo->addSeparator();
+    AddItem(GoTo, "EditMenu_GoToFolder_Orvanel", TStr::Trans_Main_EditMenu_GoToFolder_OV,
+            TStr::Trans_Main_EditMenu_GoToFolder_OV_Hint);
+    AddItem(GoTo, "EditMenu_GoToFolder_Windows", TStr::Trans_Main_EditMenu_GoToFolder_Windows,
+            TStr::Trans_Main_EditMenu_GoToFolder_Windows_Hint);
+    AddSeparator(GoTo, TStr::Trans_Main_EditMenu_GoToFolder_Seperator_2_Hint);
+    // The tag is the special folder's number (12 has no item).
+    const struct {
+        const char *Name;
+        TStr Caption, Hint;
+        int Tag;
+    } Folders[] = {
+        {"EditMenu_GoToFolder_Cache", TStr::Trans_Main_EditMenu_GoToFolder_Cache, TStr::Trans_Main_EditMenu_GoToFolder_Cache_Hint, 1},
+        {"EditMenu_GoToFolder_Cockies", TStr::Trans_Main_EditMenu_GoToFolder_Cockies, TStr::Trans_Main_EditMenu_GoToFolder_Cockies_Hint, 2},
+        {"EditMenu_GoToFolder_Desktop", TStr::Trans_Main_EditMenu_GoToFolder_Desktop, TStr::Trans_Main_EditMenu_GoToFolder_Desktop_Hint, 3},
+        {"EditMenu_GoToFolder_Favorites", TStr::Trans_Main_EditMenu_GoToFolder_Favorites, TStr::Trans_Main_EditMenu_GoToFolder_Favorites_Hint, 4},
+        {"EditMenu_GoToFolder_Fonts", TStr::Trans_Main_EditMenu_GoToFolder_Fonts, TStr::Trans_Main_EditMenu_GoToFolder_Fonts_Hint, 5},
+        {"EditMenu_GoToFolder_History", TStr::Trans_Main_EditMenu_GoToFolder_History, TStr::Trans_Main_EditMenu_GoToFolder_History_Hint, 6},
+        {"EditMenu_GoToFolder_LocalAppData", TStr::Trans_Main_EditMenu_GoToFolder_LocalAppData, TStr::Trans_Main_EditMenu_GoToFolder_LocalAppData_Hint, 7},
+        {"EditMenu_GoToFolder_LocalSettings", TStr::Trans_Main_EditMenu_GoToFolder_LocalSettings, TStr::Trans_Main_EditMenu_GoToFolder_LocalSettings_Hint, 8},
+        {"EditMenu_GoToFolder_MyPictures", TStr::Trans_Main_EditMenu_GoToFolder_MyPictures, TStr::Trans_Main_EditMenu_GoToFolder_MyPictures_Hint, 9},
+        {"EditMenu_GoToFolder_NetHood", TStr::Trans_Main_EditMenu_GoToFolder_NetHood, TStr::Trans_Main_EditMenu_GoToFolder_NetHood_Hint, 10},
+        {"EditMenu_GoToFolder_PersonalData", TStr::Trans_Main_EditMenu_GoToFolder_PersonalData, TStr::Trans_Main_EditMenu_GoToFolder_PersonalData_Hint, 11},
+        {"EditMenu_GoToFolder_Programs", TStr::Trans_Main_EditMenu_GoToFolder_Programs, TStr::Trans_Main_EditMenu_GoToFolder_Programs_Hint, 13},
+        {"EditMenu_GoToFolder_Recent", TStr::Trans_Main_EditMenu_GoToFolder_Recent, TStr::Trans_Main_EditMenu_GoToFolder_Recent_Hint, 14},
+        {"EditMenu_GoToFolder_SendTo", TStr::Trans_Main_EditMenu_GoToFolder_SendTo, TStr::Trans_Main_EditMenu_GoToFolder_SendTo_Hint, 15},
+        {"EditMenu_GoToFolder_StartMenu", TStr::Trans_Main_EditMenu_GoToFolder_StartMenu, TStr::Trans_Main_EditMenu_GoToFolder_StartMenu_Hint, 16},
+        {"EditMenu_GoToFolder_StartUp", TStr::Trans_Main_EditMenu_GoToFolder_Startup, TStr::Trans_Main_EditMenu_GoToFolder_Startup_Hint, 17},
+        {"EditMenu_GoToFolder_Templates", TStr::Trans_Main_EditMenu_GoToFolder_Templates, TStr::Trans_Main_EditMenu_GoToFolder_Templates_Hint, 18},
+    };
+    for (const auto &Folder : Folders)
+        AddItem(GoTo, Folder.Name, Folder.Caption, Folder.Hint, Folder.Tag);
+}
+
+// Items named <Prefix>1 .. 4, tagged 1..4; Texts holds caption and hint of each in turn.
+void TMainMenu::AddWindowItems(QMenu *Menu, const char *Prefix, const TStr (&Texts)[8])
+{
+    for (int N = 1; N <= 4; ++N)
+        AddItem(Menu, qPrintable(QString::fromLatin1(Prefix) + QString::number(N)), Texts[2 * N - 2], Texts[2 * N - 1], N);
+}
+
+void TMainMenu::BuildFilePopupMenu(QWidget *Parent)
+{
+    QMenu *Menu = FFilePopupMenu = new QMenu(Parent);
+    Menu->setObjectName(QStringLiteral("FilePopupMenu"));
+    Menu->setToolTipsVisible(true);
+    AddItem(Menu, "FilePopup_Run", TStr::Trans_FilePopup_Run, TStr::Trans_FilePopup_Run_Hint);
+    AddSubMenu(Menu, "FilePopup_OpenWith", TStr::Trans_FilePopup_OpenWidth, TStr::Trans_FilePopup_OpenWidth_Hint);
+    AddItem(Menu, "FilePopup_PreviewFile", TStr::Trans_FilePopup_PreviewFile, TStr::Trans_FilePopup_PreviewFile_Hint);
+    QMenu *With = AddSubMenu(Menu, "FilePopup_PreviewFileWith", TStr::Trans_FilePopup_PreviewFileWith,
+                             TStr::Trans_FilePopup_PreviewFileWith_Hint);
+    AddItem(With, "FilePopup_PreviewFileWith_Text", TStr::Trans_FilePopup_PreviewFileWith_Text,
+            TStr::Trans_FilePopup_PreviewFileWith_Text_Hint, 0);
+    AddItem(With, "FilePopup_PreviewFileWith_Hex", TStr::Trans_FilePopup_PreviewFileWith_Hex,
+            TStr::Trans_FilePopup_PreviewFileWith_Hex_Hint, 1);
+    AddItem(With, "FilePopup_PreviewFileWith_Picture", TStr::Trans_FilePopup_PreviewFileWith_Picture,
+            TStr::Trans_FilePopup_PreviewFileWith_Picture_Hint, 2);
+    AddItem(With, "FilePopup_PreviewFileWith_Media", TStr::Trans_FilePopup_PreviewFileWith_Media,
+            TStr::Trans_FilePopup_PreviewFileWith_Media_Hint, 3);
+    AddItem(With, "FilePopup_PreviewFileWith_HTML", TStr::Trans_FilePopup_PreviewFileWith_HTML,
+            TStr::Trans_FilePopup_PreviewFileWith_HTML_Hint, 4);
+    Menu->addSeparator();
+    AddItem(Menu, "FilePopup_Copy", TStr::Trans_FilePopup_Copy, TStr::Trans_FilePopup_Copy_Hint);
+    AddItem(Menu, "FilePopup_Paste", TStr::Trans_FilePopup_Paste, TStr::Trans_FilePopup_Paste_Hint);
+    AddItem(Menu, "FilePopup_Move", TStr::Trans_FilePopup_Move, TStr::Trans_FilePopup_Move_Hint);
+    AddItem(Menu, "FilePopup_Delete", TStr::Trans_FilePopup_Delete, TStr::Trans_FilePopup_Delete_Hint);
+    AddItem(Menu, "FilePopup_Rename", TStr::Trans_FilePopup_Rename, TStr::Trans_FilePopup_Rename_Hint);
+    Menu->addSeparator();
+    QMenu *New = AddSubMenu(Menu, "FilePopup_New", TStr::Trans_FilePopup_New, TStr::Trans_FilePopup_New_Hint);
+    AddItem(New, "FilePopup_New_Folder", TStr::Trans_FilePopup_New_Folder, TStr::Trans_FilePopup_New_Folder_Hint);
+    New->addSeparator();
+    AddItem(New, "FilePopup_New_File", TStr::Trans_FilePopup_New_File, TStr::Trans_FilePopup_New_File_Hint);
+    AddItem(New, "FilePopup_New_Textfile", TStr::Trans_FilePopup_New_TextFile, TStr::Trans_FilePopup_New_TextFile_Hint);
+    AddItem(New, "FilePopup_New_HTMLFile", TStr::Trans_FilePopup_New_HTMLFile, TStr::Trans_FilePopup_New_HTMLFile_Hint);
+    AddItem(New, "FilePopup_New_ZipFile", TStr::Trans_FilePopup_New_ZIPFile, TStr::Trans_FilePopup_New_ZIPFile_Hint);
+    AddItem(Menu, "FilePopup_ShareFolder", TStr::Trans_FilePopup_ShareFolder, TStr::Trans_FilePopup_ShareFolder_Hint);
+    Menu->addSeparator();
+    AddWindowItems(AddSubMenu(Menu, "FilePopup_Swap", TStr::Trans_Main_ViewMenu_SwapFolder, TStr::Trans_Main_ViewMenu_SwapFolder_Hint),
+                   "FilePopup_Swap_Window", SwapTexts);
+    AddWindowItems(AddSubMenu(Menu, "FilePopup_SameFolder", TStr::Trans_Main_ViewMenu_SameFolder, TStr::Trans_Main_ViewMenu_SameFolder_Hint),
+                   "FilePopup_SameFolder_Window", SameFolderTexts);
+}
+
+void TMainMenu::BuildCopyMovePopupMenu(QWidget *Parent)
+{
+    QMenu *Menu = FCopyMovePopupMenu = new QMenu(Parent);
+    Menu->setObjectName(QStringLiteral("CopyMovePopupMenu"));
+    Menu->setToolTipsVisible(true);
+    // The heading line: what is about to be copied or moved, set each time the menu opens.
+    FCopyMoveCaption = Menu->addAction(QString());
+    FCopyMoveCaption->setObjectName(QStringLiteral("CopyMovePopup_Seperator1"));
+    FCopyMoveCaption->setEnabled(false);
+    QFont Bold = FCopyMoveCaption->font();
+    Bold.setBold(true);
+    FCopyMoveCaption->setFont(Bold);
+    Menu->addSeparator();
+    const TStr Texts[8] = {TStr::Trans_CopyMovePopup_Window1, TStr::Trans_CopyMovePopup_Window1_Hint,
+                           TStr::Trans_CopyMovePopup_Window2, TStr::Trans_CopyMovePopup_Window2_Hint,
+                           TStr::Trans_CopyMovePopup_Window3, TStr::Trans_CopyMovePopup_Window3_Hint,
+                           TStr::Trans_CopyMovePopup_Window4, TStr::Trans_CopyMovePopup_Window4_Hint};
+    AddWindowItems(Menu, "CopyMovePopup_Window", Texts);
+}
+
+void TMainMenu::BuildDriveOptionsPopupMenu(QWidget *Parent)
+{
+    QMenu *Menu = FDriveOptionsPopupMenu = new QMenu(Parent);
+    Menu->setObjectName(QStringLiteral("DriveOptionsPopupMenu"));
+    Menu->setToolTipsVisible(true);
+    AddItem(Menu, "DriveOptions_DriveProperties", TStr::Trans_DriveOptions_DrivePropteries,
+            TStr::Trans_DriveOptions_DrivePropteries_Hint);
+    Menu->addSeparator();
+    AddItem(Menu, "DriveOptions_ConnectNetDrive", TStr::Trans_DriveOptions_ConnectNetDrive,
+            TStr::Trans_DriveOptions_ConnectNetDrive_Hint);
+    AddItem(Menu, "DriveOptions_DisconnectNetDrive", TStr::Trans_DriveOptions_DisconnectNetDrive,
+            TStr::Trans_DriveOptions_DisconnectNetDrive_Hint);
+    Menu->addSeparator();
+    AddItem(Menu, "DriveOptions_FormatDrive", TStr::Trans_DriveOptions_FormatDrive, TStr::Trans_DriveOptions_FormatDrive_Hint);
+    AddItem(Menu, "DriveOptions_EjectDrive", TStr::Trans_DriveOptions_EjectDrive, TStr::Trans_DriveOptions_EjectDrive_Hint);
 }
 
 void TMainMenu::BuildOptionsPopupMenu(QWidget *Parent)

@@ -26,6 +26,12 @@ public:
     QMenu *Menu(const QString &Name) const;
     // Opened by a browser window's options button; its items act on the active window.
     QMenu *OptionsPopupMenu() const { return FOptionsPopupMenu; }
+    // The list's own context menu, the target-window menu of "Copy to"/"Move to" (its first
+    // item is the heading line CopyMoveCaption) and the drive menu of a browser window.
+    QMenu *FilePopupMenu() const { return FFilePopupMenu; }
+    QMenu *CopyMovePopupMenu() const { return FCopyMovePopupMenu; }
+    QAction *CopyMoveCaption() const { return FCopyMoveCaption; }
+    QMenu *DriveOptionsPopupMenu() const { return FDriveOptionsPopupMenu; }
     void ApplyTranslation();
 
 private:
@@ -39,10 +45,19 @@ private:
     QAction *AddItem(QMenu *Menu, const char *Name, TStr Caption, TStr Hint, int Tag = 0);
     void AddSeparator(QMenu *Menu, TStr Hint);
     void Build(QMenuBar *Bar);
+    void BuildGoToFolderMenu(QMenu *Edit);
+    void AddWindowItems(QMenu *Menu, const char *Prefix, const TStr (&Texts)[8]);
     void BuildOptionsPopupMenu(QWidget *Parent);
+    void BuildFilePopupMenu(QWidget *Parent);
+    void BuildCopyMovePopupMenu(QWidget *Parent);
+    void BuildDriveOptionsPopupMenu(QWidget *Parent);
 
     std::vector<TEntry> FEntries;
     QMenu *FOptionsPopupMenu = nullptr;
+    QMenu *FFilePopupMenu = nullptr;
+    QMenu *FCopyMovePopupMenu = nullptr;
+    QAction *FCopyMoveCaption = nullptr;
+    QMenu *FDriveOptionsPopupMenu = nullptr;
 };
 
 // The tag of a menu item (0 when it has none).

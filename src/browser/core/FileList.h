@@ -64,6 +64,10 @@ public:
     // Enters the focused folder or archive, or runs the selected files; ShiftHeld opens an
     // archive file with its application instead of entering it.
     void OpenSelected(bool ShiftHeld = false);
+    QList<int> SelectedRows() const;
+    // The row of the focused entry when it is selected, else the first selected row; -1 without
+    // a selection.
+    int FocusedRow() const;
     // The transfer list of the selection (empty when refused).
     QStringList CopyFileList();
     bool CreateFile(const QString &Path);
@@ -157,8 +161,6 @@ private:
     void SelectionTimerTimer();
     void SelectRows(const std::function<bool(int Row)> &Selected);
     void Cancel(QPointer<TWorkerThread> &Thread, const char *Operation);
-    QList<int> SelectedRows() const;
-    int FocusedRow() const;
     void RunFiles(const QStringList &Paths);
     // The refusal of a paste or move into this location, or of a list from an archive; empty
     // when the job may run.

@@ -9,6 +9,7 @@
 #include "folders/core/helper_functions.h"
 #include "platform/DriveList.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -247,6 +248,8 @@ void TFileListView::StartCopyJob(const TFileList::TCopyJob &Job)
         Form->StartMove(Job.List, Job.Target);
     else
         Form->StartCopy(Job.List, Job.Target);
+    if (QObject *Worker = Form->Job())
+        connect(Worker, &QObject::destroyed, this, [this, Job] { emit CopyJobEnded(Job.Kind, Job.List); });
 }
 
 bool TFileListView::DragEvent(QObject *Viewport, QEvent *Event)
@@ -290,6 +293,14 @@ bool TFileListView::eventFilter(QObject *Watched, QEvent *Event)
         break;
     case QEvent::FocusIn:
         emit Entered();
+        break;
+    case QEvent::ContextMenu:
+        // A right click reaches the viewport, the menu key the view itself.
+        if (Watched == FReport->viewport() || Watched == FIcons->viewport() || Watched == FReport || Watched == FIcons) {
+            const auto *Menu = static_cast<QContextMenuEvent *>(Event);
+            emit ContextMenuRequested(Menu->globalPos(), Menu->modifiers() & Qt::ControlModifier);
+            return true;
+        }
         break;
     case QEvent::KeyPress: {
         const auto *Key = static_cast<QKeyEvent *>(Event);

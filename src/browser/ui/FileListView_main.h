@@ -54,10 +54,16 @@ public:
     // Reloads the folder and then shows the row that was at the top again, once that load is
     // done; nothing of that if the list has gone elsewhere meanwhile.
     void RefreshKeepingPosition();
+    // Ctrl+Backspace: the root of the current location.
+    void ChangeToRootFolder();
 
 signals:
     // The list received the focus: its window becomes the active one.
     void Entered();
+    // A right click (or the menu key) asks for the context menu at GlobalPos.
+    void ContextMenuRequested(const QPoint &GlobalPos, bool CtrlHeld);
+    // A copy, move or delete job this list started has ended (its worker is gone).
+    void CopyJobEnded(int Kind, const QStringList &List);
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -65,8 +71,6 @@ protected:
 private:
     void SetColor(QColor TFileListDelegate::*Field, const QColor &Color);
     void Repaint();
-    // Ctrl+Backspace: the root of the current location.
-    void ChangeToRootFolder();
     std::pair<int, int> VisibleRows() const;
     // Opens a progress window in front and starts the job the list allowed in it.
     void StartCopyJob(const TFileList::TCopyJob &Job);

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/core/FileCommandRules.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class TFileList;
+class TMainForm;
+class TMainMenu;
+
+// The file commands of the main window's File and Edit menus, of the list's context menu, of the
+// target-window menu of "Copy to"/"Move to" and of the drive menu. Each acts on the active
+// browser window; menu states are set as each menu opens. Owned by the main form.
+class TFileCommands : public QObject
+{
+    Q_OBJECT
+public:
+    TFileCommands(TMainForm *Form, TMainMenu *Menu);
+
+    // Asks for a text (caption, prompt, value to edit); true on OK. The input box by default.
+    std::function<bool(const QString &Caption, const QString &Prompt, QString &Value)> Ask;
+    // A Yes/No question; the confirmation box by default.
+    std::function<bool(const QString &Question)> Confirm;
+    // The desktop's context menu for Paths; until it exists, the program's own menu opens.
+    std::function<void(const QStringList &Paths, const QPoint &GlobalPos)> ShowSystemContextMenu;
+
+    // A right click in the list of window WindowNumber.
+    void FileListViewContextPopup(int WindowNumber, const QPoint &GlobalPos, bool CtrlHeld);
+
+    void FilePopup_RunClick();
+    void FileMenu_EditClick();
+    void CopyMoveTo(bool Move, const QPoint &GlobalPos);
+    void CopyMovePopup_WindowClick(int WindowNumber);
+    void FilePopup_CopyClick();
+    void FilePopup_PasteClick();
+    void FilePopup_MoveClick();
+    void FilePopup_DeleteClick();
+    void FilePopup_RenameClick();
+    void FilePopup_New_FolderClick();
+    void NewFileClick(TNewFileKind Kind);
+    void FilePopup_ShareFolderClick();
+    void Edit_FastCompareClick(int WindowNumber);
+    void Edit_GoToFolder_SelectClick();
+    void Edit_GoToSpecialFolderClick(int Tag);
+    void Edit_GoToRootFolderClick();
+    void DriveOptions_DrivePropertiesClick();
+    void DriveOptions_ConnectNetDriveClick();
+    void DriveOptions_DisconnectNetDriveClick();
+    void DriveOptions_FormatDriveClick();
+    void DriveOptions_EjectDriveClick();
+
+private:
+    struct TFocus {
+        int Row = -1;
+        QString Name;
+        bool IsFolder = false;
+    };
+    TFileList *List() const;
+    TFocus Focus() const;
+    void Connect();
+    void FileMenuPopup();
+    void EditMenuPopup();
+    void FilePopupMenuPopup();
+    void GoToFolderMenuPopup();
+    void DriveOptionsMenuPopup();
+    void DisableActiveWindowItem(const QString &Prefix);
+    void SetVisible(const char *Name, bool Visible);
+    QString CurrentDrive() const;
+    // Runs "gio mount" with Arguments; a failure logs the OS-error text with its output.
+    void RunGioMount(const QStringList &Arguments);
+    // Moved entries leave the file clipboard once the move job has ended.
+    void CopyJobEnded(int Kind, const QStringList &Moved);
+
+    TMainForm *FForm;
+    TMainMenu *FMenu;
+};

@@ -1,0 +1,219 @@
+#include "app/core/FileCommandRules.h"
+#include "app/core/RenameNoReplace.h"
+#include "base/TranslationStrings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+
+// The file commands' rules that need no window: names of new entries, rename checks, the copy/move
+// caption and the refusals of each location type.
+class tst_FileCommandRules : public QObject
+{
+    Q_OBJECT
+private slots:
+    void targetFolder_data();
+    void targetFolder();
+    void newFolderPath_data();
+    void newFolderPath();
+    void newFileName_data();
+    void newFileName();
+    void renameRefusal_data();
+    void renameRefusal();
+    void renameNeverReplaces();
+    void copyMoveCaption_data();
+    void copyMoveCaption();
+    void locationRefusals_data();
+    void locationRefusals();
+    void contextMenuChoice_data();
+    void contextMenuChoice();
+};
+
+void tst_FileCommandRules::targetFolder_data()
+{
+    QTest::addColumn<QString>("Focused");
+    QTest::addColumn<bool>("IsFolder");
+    QTest::addColumn<QString>("Target");
+    QTest::newRow("nothing selected") << "" << false << "/data/";
+    QTest::newRow("a file focused") << "notes.txt" << false << "/data/";
+    QTest::newRow("a folder focused") << "Projects" << true << "/data/Projects/";
+}
+
+void tst_FileCommandRules::targetFolder()
+{
+    QFETCH(QString, Focused);
+    QFETCH(bool, IsFolder);
+    QFETCH(QString, Target);
+    QCOMPARE(NewEntryTargetFolder("/data/", Focused, IsFolder), Target);
+}
+
+void tst_FileCommandRules::newFolderPath_data()
+{
+    QTest::addColumn<QStringList>("Existing");
+    QTest::addColumn<QString>("Answer");
+    QTest::addColumn<QString>("Path");
+    QTest::newRow("free name") << QStringList() << "Projects" << "Projects";
+    QTest::newRow("levels, first exists") << QStringList{"/t/Projects"} << "Projects/2024/Q1" << "Projects 1/2024/Q1";
+    QTest::newRow("numbers taken") << QStringList{"/t/New folder", "/t/New folder 1", "/t/New folder 2"} << "New folder"
+                                   << "New folder 3";
+    QTest::newRow("leading slashes dropped") << QStringList() << "//a/b" << "a/b";
+    QTest::newRow("only the first level is made unique") << QStringList{"/t/a", "/t/a/b"} << "a/b" << "a 1/b";
+    QTest::newRow("nothing left") << QStringList() << "///" << "";
+}
+
+void tst_FileCommandRules::newFolderPath()
+{
+    QFETCH(QStringList, Existing);
+    QFETCH(QString, Answer);
+    QFETCH(QString, Path);
+    const QSet<QString> Entries(Existing.begin(), Existing.end());
+    QCOMPARE(UniqueNewFolderPath("/t/", Answer, [&](const QString &P) { return Entries.contains(P); }), Path);
+}
+
+void tst_FileCommandRules::newFileName_data()
+{
+    QTest::addColumn<int>("Kind");
+    QTest::addColumn<QString>("Answer");
+    QTest::addColumn<QString>("Name");
+    QTest::newRow("text added") << int(nfTextFile) << "readme" << "readme.txt";
+    QTest::newRow("text in capitals kept") << int(nfTextFile) << "README.TXT" << "README.TXT";
+    QTest::newRow("text after another extension") << int(nfTextFile) << "notes.md" << "notes.md.txt";
+    QTest::newRow("html added") << int(nfHTMLFile) << "index" << "index.html";
+    QTest::newRow("html kept") << int(nfHTMLFile) << "Index.Html" << "Index.Html";
+    QTest::newRow("zip added") << int(nfZipFile) << "backup" << "backup.zip";
+    QTest::newRow("zip kept") << int(nfZipFile) << "backup.ZIP" << "backup.ZIP";
+    QTest::newRow("plain file unchanged") << int(nfFile) << "Makefile" << "Makefile";
+}
+
+void tst_FileCommandRules::newFileName()
+{
+    QFETCH(int, Kind);
+    QFETCH(QString, Answer);
+    QFETCH(QString, Name);
+    QCOMPARE(NewFileName(TNewFileKind(Kind), Answer), Name);
+}
+
+void tst_FileCommandRules::renameRefusal_data()
+{
+    const QString Exists = "Could not rename file because %1 already exists.";
+    const QString CouldNot = "Could not rename /d/a.txt to %1.";
+    QTest::addColumn<QString>("NewName");
+    QTest::addColumn<QString>("Refusal");
+    QTest::newRow("unchanged name") << "a.txt" << Exists.arg("/d/a.txt");
+    QTest::newRow("another entry's name") << "b.txt" << Exists.arg("/d/b.txt");
+    QTest::newRow("case change of the same entry") << "A.TXT" << "";
+    QTest::newRow("free name") << "c.txt" << "";
+    QTest::newRow("empty") << "" << CouldNot.arg("/d/");
+    QTest::newRow("slash") << "x/y" << CouldNot.arg("/d/x/y");
+    QTest::newRow("dot dot") << ".." << CouldNot.arg("/d/..");
+}
+
+void tst_FileCommandRules::renameRefusal()
+{
+    QFETCH(QString, NewName);
+    QFETCH(QString, Refusal);
+    // A file system that ignores case: "A.TXT" names the entry "a.txt".
+    const auto Exists = [](const QString &Path) {
+        return Path.compare("/d/a.txt", Qt::CaseInsensitive) == 0 || Path == "/d/b.txt";
+    };
+    QCOMPARE(RenameRefusal("/d/", "a.txt", NewName, Exists), Refusal);
+}
+
+void tst_FileCommandRules::renameNeverReplaces()
+{
+    QTemporaryDir Dir;
+    const auto Write = [&](const QString &Name, const QByteArray &Data) {
+        QFile File(Dir.filePath(Name));
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(Data);
+    };
+    Write("a.txt", "first");
+    Write("b.txt", "second");
+    QCOMPARE(RenameNoReplace(Dir.filePath("a.txt"), Dir.filePath("b.txt")), EEXIST);
+    QFile B(Dir.filePath("b.txt"));
+    QVERIFY(B.open(QIODevice::ReadOnly));
+    QCOMPARE(B.readAll(), QByteArray("second"));
+    QVERIFY(QFile::exists(Dir.filePath("a.txt")));
+
+    QCOMPARE(RenameNoReplace(Dir.filePath("a.txt"), Dir.filePath("A.txt")), 0);
+    QCOMPARE(QDir(Dir.path()).entryList(QDir::Files, QDir::Name), QStringList({"A.txt", "b.txt"}));
+    QCOMPARE(RenameNoReplace(Dir.filePath("missing"), Dir.filePath("c.txt")), ENOENT);
+}
+
+void tst_FileCommandRules::copyMoveCaption_data()
+{
+    QTest::addColumn<bool>("Move");
+    QTest::addColumn<int>("Folders");
+    QTest::addColumn<int>("Files");
+    QTest::addColumn<QString>("Caption");
+    QTest::newRow("two files and one folder") << false << 1 << 2 << "copy 1 folder and 2 files";
+    QTest::newRow("one folder") << false << 1 << 0 << "copy one folder \"x y\"";
+    QTest::newRow("one file, moved") << true << 0 << 1 << "move one file \"x y\"";
+    QTest::newRow("folders only") << true << 3 << 0 << "move 3 folders";
+    QTest::newRow("files only") << false << 0 << 2 << "copy 2 files";
+    QTest::newRow("both, plural") << false << 2 << 5 << "copy 2 folders and 5 files";
+}
+
+void tst_FileCommandRules::copyMoveCaption()
+{
+    QFETCH(bool, Move);
+    QFETCH(int, Folders);
+    QFETCH(int, Files);
+    QFETCH(QString, Caption);
+    QCOMPARE(CopyMoveCaption(Move, Folders, Files, "x y"), Caption);
+}
+
+void tst_FileCommandRules::locationRefusals_data()
+{
+    QTest::addColumn<int>("Type");
+    QTest::addColumn<QString>("NewFolder");
+    QTest::addColumn<QString>("Rename");
+    QTest::addColumn<QString>("Delete");
+    const QString ZipNotLoaded = Tr(TStr::Trans_MainForm_Delete_ZIPInternalError);
+    QTest::newRow("folder") << int(ftFolder) << "" << "" << "";
+    QTest::newRow("network") << int(ftNetwork) << "Network idetifier folders are read only!"
+                             << "Network idetifier folders are read only!" << "Network identifier folders are read only";
+    QTest::newRow("zip") << int(ftZIP) << ZipNotLoaded << ZipNotLoaded << ZipNotLoaded;
+    QTest::newRow("rar") << int(ftRAR) << "Sorry, but RAR files are read only!" << "Sorry, but RAR files are read only!"
+                         << "Sorry, but RAR files are read only!";
+    QTest::newRow("7zip") << int(ft7zip) << "Can not create emtpy folder in 7zip file"
+                          << "Sorry, but Orvanel can not rename files in 7zip files"
+                          << "Sorry, but Orvanel can not delete files from 7zip archives";
+}
+
+void tst_FileCommandRules::locationRefusals()
+{
+    QFETCH(int, Type);
+    QFETCH(QString, NewFolder);
+    QFETCH(QString, Rename);
+    QFETCH(QString, Delete);
+    QCOMPARE(LocationRefusal(lcNewFolder, TFolderType(Type)), NewFolder);
+    QCOMPARE(LocationRefusal(lcRename, TFolderType(Type)), Rename);
+    QCOMPARE(LocationRefusal(lcDelete, TFolderType(Type)), Delete);
+}
+
+void tst_FileCommandRules::contextMenuChoice_data()
+{
+    QTest::addColumn<bool>("Setting");
+    QTest::addColumn<bool>("Ctrl");
+    QTest::addColumn<bool>("System");
+    QTest::newRow("own menu") << false << false << false;
+    QTest::newRow("own menu, Ctrl") << false << true << true;
+    QTest::newRow("system menu") << true << false << true;
+    QTest::newRow("system menu, Ctrl") << true << true << false;
+}
+
+void tst_FileCommandRules::contextMenuChoice()
+{
+    QFETCH(bool, Setting);
+    QFETCH(bool, Ctrl);
+    QFETCH(bool, System);
+    QCOMPARE(UseSystemContextMenu(Setting, Ctrl), System);
+}
+
+QTEST_GUILESS_MAIN(tst_FileCommandRules)
+#include "tst_FileCommandRules.moc"
