@@ -25,6 +25,16 @@ wait_window() {
   return 1
 }
 
+# wait_gone <name regex> [seconds]: waits until no visible window matches
+wait_gone() {
+  local name=$1 seconds=${2:-30}
+  for _ in $(seq $((seconds * 10))); do
+    xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # wait_exit <pid> [seconds]: waits for the process and returns its exit code
 wait_exit() {
   local pid=$1 seconds=${2:-30}

@@ -16,6 +16,7 @@ wait_path() {
   for _ in $(seq 100); do test "-$1" "$2" && return 0; sleep 0.1; done
   fail "not test -$1 $2"
 }
+COPY_WINDOW='^Orvanel - File copy'
 # The panes of the 1280x800 screen: empty space of window 1's and window 2's lists.
 ONE_XY="350 300"
 TWO_XY="900 300"
@@ -74,6 +75,8 @@ sleep 0.5
 xdotool key Down Return        # the first window item enabled: Window 2
 wait_path f "$HOME/final.txt"
 [ -f "$ONE/final.txt" ] || fail "copy removed the source"
+# The progress window closes itself once the lists are reloaded; clicks must not land on it.
+wait_gone "$COPY_WINDOW" || fail "copy window still open"
 
 echo "-- Move back into the focused folder of window 1"
 sleep 1
@@ -86,6 +89,7 @@ xdotool key Down Return             # Window 1
 wait_path f "$ONE/Docs/final.txt"
 for _ in $(seq 100); do [ ! -e "$HOME/final.txt" ] && break; sleep 0.1; done
 [ ! -e "$HOME/final.txt" ] || fail "moved file still in window 2's folder"
+wait_gone "$COPY_WINDOW" || fail "move window still open"
 
 echo "-- Delete the folder"
 sleep 1
