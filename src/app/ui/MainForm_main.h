@@ -46,6 +46,7 @@ public:
     TBrowsingArea *BrowsingArea() const { return FBrowsingArea; }
     TMainMenu *MainMenu() const { return FMainMenu; }
     bool Minimized() const { return FMinimized; }
+    bool Closing() const { return FClosing; }
 
     void View_ViewStyleClick(int Tag);
     void View_SplitViewClick(TSplitGroup Group, int Tag);
