@@ -266,7 +266,7 @@ void TWinControlComponent::Height(QString &Args)
 void TWinControlComponent::Visible(QString &Args)
 {
     Property<bool>(
-        QStringLiteral("Visible"), Args, acAny, [this] { return FControl->isVisible(); },
+        QStringLiteral("Visible"), Args, acAny, [this] { return !FControl->isHidden(); },
         [this](bool Show) { FControl->setVisible(Show); }, ParseBoolean, MinusOne);
 }
 
