@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTime>
 #include <QTimer>
@@ -58,6 +59,8 @@ TConsoleWindow_Form::TConsoleWindow_Form(const TConsoleHost &Host, const QList<Q
     InitThemeResources();
     setObjectName(QStringLiteral("ConsoleWindow_Form"));
     resize(516, 294);
+    if (const QScreen *Screen = QGuiApplication::primaryScreen())
+        move(Screen->availableGeometry().center() - rect().center());
     auto *Rows = new QVBoxLayout(this);
     Rows->setContentsMargins(0, 0, 0, 0);
     Rows->setSpacing(2);
@@ -236,6 +239,7 @@ void TConsoleWindow_Form::AddLog(const QString &Text, int Kind)
         Row->setBackground(0, Cream);
         Row->setBackground(1, QColor(254, 254, 254));
         if (I == 0) {
+            Row->setFont(0, QFont(QStringLiteral("MS Sans Serif"), 8));
             Row->setText(0, QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
             Row->setIcon(0, style()->standardIcon(Icons[std::clamp(Kind, 0, 2)]));
         }
