@@ -9,7 +9,7 @@ namespace {
 
 class TEverything : public TMainComponent
 {
-public:
+  public:
     using TMainComponent::TMainComponent;
     bool Dispatch(const QString &Name, QString &Args) override
     {
@@ -22,7 +22,8 @@ public:
             FuzzCheck(RGBTriple({Argument, Argument, Argument}) <= 0xFFFFFF, "an RGB triple beyond 24 bits");
             ParseColor(Argument);
             ParseBoolean(Argument);
-            const int Index = IndexOfName(Argument, QStringLiteral("(fsBold, fsItalic, fsUnderline, fsStrikeOut, fsNone)"));
+            const int Index =
+                IndexOfName(Argument, QStringLiteral("(fsBold, fsItalic, fsUnderline, fsStrikeOut, fsNone)"));
             FuzzCheck(Index >= 0 && Index < 5, "a name index outside its list");
         }
         return Name.size() % 2 == 0 ? TMainComponent::Dispatch(Name, Args) : true;

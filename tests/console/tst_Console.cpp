@@ -10,7 +10,7 @@ namespace {
 // interpreter's rules can be shown without any window.
 class TProbe : public TMainComponent
 {
-public:
+  public:
     using TMainComponent::TMainComponent;
     std::uint32_t Color = 0;
     bool Visible = false;
@@ -25,8 +25,8 @@ public:
         if (Dot >= 0)
             return Font && Name.left(Dot).toUpper() == QLatin1String("FONT") && Font->Execute(Name.mid(Dot + 1), Args);
         static const TCommand<TProbe> Commands[] = {
-            {"Color", &TProbe::ColorCommand},   {"Visible", &TProbe::VisibleCommand}, {"Size", &TProbe::SizeCommand},
-            {"Style", &TProbe::StyleCommand},   {"Echo", &TProbe::EchoCommand},       {"Version", &TProbe::Mine},
+            {"Color", &TProbe::ColorCommand}, {"Visible", &TProbe::VisibleCommand}, {"Size", &TProbe::SizeCommand},
+            {"Style", &TProbe::StyleCommand}, {"Echo", &TProbe::EchoCommand},       {"Version", &TProbe::Mine},
             {"Hold", &TProbe::HoldCommand},
         };
         return RunCommand(this, Commands, Name, Args) || TMainComponent::Dispatch(Name, Args);
@@ -39,14 +39,16 @@ public:
         AddHelp(Lines, Prefix, Suffix, {"Color(<c>)"});
     }
 
-private:
+  private:
     void ColorCommand(QString &Args)
     {
-        ColorProperty(QStringLiteral("Color"), Args, [this] { return Color; }, [this](std::uint32_t C) { Color = C; });
+        ColorProperty(
+            QStringLiteral("Color"), Args, [this] { return Color; }, [this](std::uint32_t C) { Color = C; });
     }
     void VisibleCommand(QString &Args)
     {
-        BooleanProperty(QStringLiteral("Visible"), Args, acAny, [this] { return Visible; }, [this](bool B) { Visible = B; });
+        BooleanProperty(
+            QStringLiteral("Visible"), Args, acAny, [this] { return Visible; }, [this](bool B) { Visible = B; });
     }
     void SizeCommand(QString &Args)
     {
@@ -56,8 +58,9 @@ private:
     }
     void StyleCommand(QString &Args)
     {
-        EnumProperty(QStringLiteral("Style"), Args, acOne, QStringLiteral("(alNone, alTop, alBottom)"),
-                     [this] { return Style; }, [this](int S) { Style = S; });
+        EnumProperty(
+            QStringLiteral("Style"), Args, acOne, QStringLiteral("(alNone, alTop, alBottom)"), [this] { return Style; },
+            [this](int S) { Style = S; });
     }
     void EchoCommand(QString &Args) { Output(SplitArguments(Args).join(QLatin1Char('|'))); }
     void HoldCommand(QString &) { Console()->Wait(Hold, 1); }
@@ -85,7 +88,7 @@ class TestConsole : public QObject
         return Last;
     }
 
-private slots:
+  private slots:
     void init()
     {
         Console = new TConsole;
@@ -115,7 +118,8 @@ private slots:
         QTest::addColumn<QStringList>("Replies");
         QTest::addColumn<QStringList>("Errors");
         const QStringList None;
-        const QStringList Banner{"==================", "Orvanel Console", "Tallowmere", "R. Quillan", "=================="};
+        const QStringList Banner{"==================", "Orvanel Console", "Tallowmere", "R. Quillan",
+                                 "=================="};
         QTest::newRow("comment after blanks") << "   // Console.Visible" << None << None;
         QTest::newRow("slashes further in run") << "Console.Echo(a//b)" << QStringList{"a//b"} << None;
         QTest::newRow("names ignore case") << "CONSOLE.visible(1)" << QStringList{"Visible := True"} << None;
@@ -131,7 +135,8 @@ private slots:
         QTest::newRow("Visible(0x0)") << "Console.Visible(0x0)" << QStringList{"Visible := False"} << None;
         QTest::newRow("blanks in parentheses are _")
             << "Console.Color(255, 255, 230)" << QStringList{"Color := R:255 G:255 B:255"} << None;
-        QTest::newRow("RGB triple") << "Console.Color(255,255,230)" << QStringList{"Color := R:255 G:255 B:230"} << None;
+        QTest::newRow("RGB triple") << "Console.Color(255,255,230)" << QStringList{"Color := R:255 G:255 B:230"}
+                                    << None;
         QTest::newRow("colour name prefix") << "Console.Color(clgr)" << QStringList{"Color := R:0 G:128 B:0"} << None;
         QTest::newRow("colour integer $") << "Console.Color($FF0000)" << QStringList{"Color := R:0 G:0 B:255"} << None;
         QTest::newRow("two colour arguments set nothing")
@@ -150,8 +155,7 @@ private slots:
         QTest::newRow("subclass hides parent") << "Console.version" << QStringList{"own version"} << None;
         QTest::newRow("parent command inherited") << "Console.Font.About" << Banner << None;
         QTest::newRow("failing line does not stop")
-            << "Bogus\n\n  Console.Size\r\nConsole.Nope\rVersion"
-            << QStringList{"Size  = 8", "own version"}
+            << "Bogus\n\n  Console.Size\r\nConsole.Nope\rVersion" << QStringList{"Size  = 8", "own version"}
             << QStringList{"Unknown command Main.Bogus", "Unknown command Console.Nope"};
         QTest::newRow("RGBToColor") << "Main.RGBToColor(1,x,0)" << QStringList{"RGB(1|x|0) = 65281"} << None;
         QTest::newRow("RGBToColor too few")
@@ -182,9 +186,12 @@ private slots:
     {
         QTest::addColumn<QString>("Line");
         QTest::addColumn<QString>("Shown");
-        QTest::newRow("one") << "Main.ShowMessage(Hello)" << "Hello,";
-        QTest::newRow("two") << "Main.ShowMessage(a,b)" << "a,b,";
-        QTest::newRow("blanks") << "Main.ShowMessage(Hello World%20!)" << "Hello World !,";
+        QTest::newRow("one") << "Main.ShowMessage(Hello)"
+                             << "Hello,";
+        QTest::newRow("two") << "Main.ShowMessage(a,b)"
+                             << "a,b,";
+        QTest::newRow("blanks") << "Main.ShowMessage(Hello World%20!)"
+                                << "Hello World !,";
     }
     void showMessageEndsWithComma()
     {
@@ -251,8 +258,7 @@ private slots:
             Last.Replies << QStringLiteral("first still running, size %1").arg(Probe->Size);
         };
         const TRun Result = Run(QStringLiteral("Main.ShowMessage(x)\nConsole.Size(2)"));
-        QCOMPARE(Result.Replies,
-                 (QStringList{"first still running, size 8", "Size := 2", "Size := 3"}));
+        QCOMPARE(Result.Replies, (QStringList{"first still running, size 8", "Size := 2", "Size := 3"}));
         QVERIFY(!Console->Running());
     }
 
@@ -311,7 +317,8 @@ private slots:
         QFETCH(QString, Text);
         QFETCH(int, Index);
         const QString List = QStringLiteral(
-            "(clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray, clSilver, clRed, clLime, clYellow, "
+            "(clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray, clSilver, clRed, clLime, "
+            "clYellow, "
             "clBlue, clFuchsia, clAqua, clLtGray, clDkGray, clWhite, clMoneyGreen, clSkyBlue, clCream, clMedGray, "
             "clRandom)");
         QCOMPARE(IndexOfName(Text, List), Index);
@@ -326,14 +333,38 @@ private slots:
         QTest::addColumn<QString>("Object");
         QTest::addColumn<QString>("Command");
         QTest::addColumn<QString>("Arguments");
-        QTest::newRow("plain") << "a.Cmd(x,y)" << "A" << "Cmd" << "x y";
-        QTest::newRow("blanks") << "a.Cmd(x y, z)" << "A" << "Cmd" << "x_y _z";
-        QTest::newRow("dot in argument") << "a.Folder(/tmp/a.b)" << "A" << "Folder" << "/tmp/a.b";
-        QTest::newRow("last character dropped") << "a.Cmd(x)y" << "A" << "Cmd" << "x)";
-        QTest::newRow("only open") << "a.Cmd(x" << "A" << "Cmd(x" << "";
-        QTest::newRow("no object") << "Cmd(x)" << "MAIN" << "Cmd(x)" << "";
-        QTest::newRow("empty parentheses") << "a.b()" << "A" << "b" << "";
-        QTest::newRow("close before open") << "a.b)(" << "A" << "b)" << "";
+        QTest::newRow("plain") << "a.Cmd(x,y)"
+                               << "A"
+                               << "Cmd"
+                               << "x y";
+        QTest::newRow("blanks") << "a.Cmd(x y, z)"
+                                << "A"
+                                << "Cmd"
+                                << "x_y _z";
+        QTest::newRow("dot in argument") << "a.Folder(/tmp/a.b)"
+                                         << "A"
+                                         << "Folder"
+                                         << "/tmp/a.b";
+        QTest::newRow("last character dropped") << "a.Cmd(x)y"
+                                                << "A"
+                                                << "Cmd"
+                                                << "x)";
+        QTest::newRow("only open") << "a.Cmd(x"
+                                   << "A"
+                                   << "Cmd(x"
+                                   << "";
+        QTest::newRow("no object") << "Cmd(x)"
+                                   << "MAIN"
+                                   << "Cmd(x)"
+                                   << "";
+        QTest::newRow("empty parentheses") << "a.b()"
+                                           << "A"
+                                           << "b"
+                                           << "";
+        QTest::newRow("close before open") << "a.b)("
+                                           << "A"
+                                           << "b)"
+                                           << "";
     }
     void lineSplitting()
     {

@@ -14,9 +14,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
-
 #include <memory>
-
 
 // The console's objects on real file lists, a memo and a menu, on the offscreen platform.
 class TestConsoleBindings : public QObject
@@ -40,7 +38,7 @@ class TestConsoleBindings : public QObject
         return Replies;
     }
 
-private slots:
+  private slots:
     void init()
     {
         ProgramSettings() = TConfiguration();
@@ -93,14 +91,20 @@ private slots:
         QTest::addColumn<QString>("Command");
         QTest::addColumn<QString>("Reply");
         QTest::addColumn<int>("Selected");
-        QTest::newRow("mask") << "SelectWithMask(*.txt)" << "SelectWithMask:Done (*.txt) (2 selected)" << 2;
-        QTest::newRow("masks with ;") << "SelectWithMask(*.txt;*.log)" << "SelectWithMask:Done (*.txt;*.log) (3 selected)" << 3;
-        QTest::newRow("masks with a blank")
-            << "SelectWithMask(*.txt *.log)" << "SelectWithMask:Done (*.txt;*.log) (3 selected)" << 3;
-        QTest::newRow("unselect") << "UnSelectWithMask(*.txt)" << "UnSelectWithMask:Done (*.txt) (2 selected)" << 2;
-        QTest::newRow("no mask") << "SelectWithMask" << "SelectWithMask:Not enought params" << 0;
-        QTest::newRow("all") << "SelectAll" << "SelectAll:Done" << 4;
-        QTest::newRow("none") << "SelectNone" << "SelectNone:Done" << 0;
+        QTest::newRow("mask") << "SelectWithMask(*.txt)"
+                              << "SelectWithMask:Done (*.txt) (2 selected)" << 2;
+        QTest::newRow("masks with ;") << "SelectWithMask(*.txt;*.log)"
+                                      << "SelectWithMask:Done (*.txt;*.log) (3 selected)" << 3;
+        QTest::newRow("masks with a blank") << "SelectWithMask(*.txt *.log)"
+                                            << "SelectWithMask:Done (*.txt;*.log) (3 selected)" << 3;
+        QTest::newRow("unselect") << "UnSelectWithMask(*.txt)"
+                                  << "UnSelectWithMask:Done (*.txt) (2 selected)" << 2;
+        QTest::newRow("no mask") << "SelectWithMask"
+                                 << "SelectWithMask:Not enought params" << 0;
+        QTest::newRow("all") << "SelectAll"
+                             << "SelectAll:Done" << 4;
+        QTest::newRow("none") << "SelectNone"
+                              << "SelectNone:Done" << 0;
     }
     void selection()
     {
@@ -141,7 +145,8 @@ private slots:
         QCOMPARE(Result.value(2), QStringLiteral("CopyFileList:Done"));
         QCOMPARE(Result.value(4), QStringLiteral("PasteFileList:Done"));
         QCOMPARE(Clipboard.size(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Target + QStringLiteral("a.txt")) && QFile::exists(Target + QStringLiteral("b.txt")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(Target + QStringLiteral("a.txt")) && QFile::exists(Target + QStringLiteral("b.txt")), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(Target + QStringLiteral("b.txt")).size(), qint64(3000), 10000);
         QVERIFY(!QFile::exists(Target + QStringLiteral("c.log")));
     }
@@ -151,9 +156,12 @@ private slots:
         QTest::addColumn<QString>("Answer");
         QTest::addColumn<QString>("Written");
         QTest::addColumn<QStringList>("Expected");
-        QTest::newRow("extension added") << "mine" << "mine.lng" << QStringList{"SaveLanguage - Saved", "SaveLanguage - Done"};
-        QTest::newRow("extension any case") << "MINE.LNG" << "MINE.LNG" << QStringList{"SaveLanguage - Saved", "SaveLanguage - Done"};
-        QTest::newRow("cancelled") << "" << "" << QStringList{"SaveLanguage - Done"};
+        QTest::newRow("extension added") << "mine"
+                                         << "mine.lng" << QStringList{"SaveLanguage - Saved", "SaveLanguage - Done"};
+        QTest::newRow("extension any case") << "MINE.LNG"
+                                            << "MINE.LNG" << QStringList{"SaveLanguage - Saved", "SaveLanguage - Done"};
+        QTest::newRow("cancelled") << ""
+                                   << "" << QStringList{"SaveLanguage - Done"};
     }
     void saveLanguage()
     {
@@ -177,8 +185,9 @@ private slots:
         QCOMPARE(Run(QStringLiteral("FileListView1.SelectWithMask(sub)\nFileListView1.CreateServerVersionFile")).mid(1),
                  QStringList{"CreateServerVersionFile - Done"});
         QVERIFY(!QFile::exists(Folder + QStringLiteral("version.html")));
-        QCOMPARE(Run(QStringLiteral("FileListView1.SelectWithMask(a.txt)\nFileListView1.CreateServerVersionFile")).mid(1),
-                 (QStringList{"CreateServerVersionFile - Successfull", "CreateServerVersionFile - Done"}));
+        QCOMPARE(
+            Run(QStringLiteral("FileListView1.SelectWithMask(a.txt)\nFileListView1.CreateServerVersionFile")).mid(1),
+            (QStringList{"CreateServerVersionFile - Successfull", "CreateServerVersionFile - Done"}));
         QFile Version(Folder + QStringLiteral("version.html"));
         QVERIFY(Version.open(QIODevice::ReadOnly));
         const QByteArray Text = Version.readAll();
@@ -195,40 +204,47 @@ private slots:
         QTest::addColumn<QString>("Script");
         QTest::addColumn<QStringList>("Expected");
         const QStringList None;
-        QTest::newRow("blanks in a colour") << "Console.Color(255, 255, 230)" << QStringList{"Color := R:255 G:255 B:255"};
+        QTest::newRow("blanks in a colour")
+            << "Console.Color(255, 255, 230)" << QStringList{"Color := R:255 G:255 B:255"};
         QTest::newRow("RGB colour") << "Console.Color(255,255,230)" << QStringList{"Color := R:255 G:255 B:230"};
-        QTest::newRow("charset name") << "Console.Font.Charset(RUSSIAN_CHARSET)" << QStringList{"Charset := RUSSIAN_CHARSET"};
+        QTest::newRow("charset name") << "Console.Font.Charset(RUSSIAN_CHARSET)"
+                                      << QStringList{"Charset := RUSSIAN_CHARSET"};
         QTest::newRow("charset number") << "Console.Font.Charset(204)\nConsole.Font.Charset"
                                         << QStringList{"Charset := RUSSIAN_CHARSET", "Charset  = RUSSIAN_CHARSET"};
         QTest::newRow("charset names are case-sensitive, unknown keeps it")
             << "Console.Font.Charset(russian_charset)" << QStringList{"Charset := DEFAULT_CHARSET"};
-        QTest::newRow("charset not in the table") << "Console.Font.Charset(5)\nConsole.Font.Charset"
-                                                  << QStringList{"Charset := ", "Charset  = 5"};
+        QTest::newRow("charset not in the table")
+            << "Console.Font.Charset(5)\nConsole.Font.Charset" << QStringList{"Charset := ", "Charset  = 5"};
         QTest::newRow("styles") << "Console.Font.Style(fsBold,fsItalic)" << QStringList{"Style := [fsBold,fsItalic]"};
         QTest::newRow("fsNone clears") << "Console.Font.Style(fsBold,fsNone,fsItalic)" << QStringList{"Style := []"};
         QTest::newRow("size one argument only") << "Console.Font.Size(10,12)" << None;
         QTest::newRow("font name blanks") << "Console.Font.Name(Courier New)" << QStringList{"Name := Courier New"};
         QTest::newRow("Visible(1)") << "Console.Visible(1)" << QStringList{"Visible := -1"};
-        QTest::newRow("width not a number") << "Console.Width(300)\nConsole.Width(abc)"
-                                            << QStringList{"Width := 300", "Width := 300"};
+        QTest::newRow("width not a number")
+            << "Console.Width(300)\nConsole.Width(abc)" << QStringList{"Width := 300", "Width := 300"};
         QTest::newRow("memo text") << "Console.Text(a_b)\nConsole.Clear\nConsole.Text"
                                    << QStringList{"Text := a b", "Memo cleared", "Text  = "};
         QTest::newRow("border style") << "Console.BorderStyle(1)" << QStringList{"-- NOT IMPLEMENTATED YET --"};
         QTest::newRow("menu query") << "FileMenu.Caption\nFileMenu.Caption(0)\nFileMenu.Caption(1,0)"
                                     << QStringList{"Caption(-1)  = File", "Caption(1)  = First", "Caption(2)  = Inner"};
         QTest::newRow("menu rename") << "FileMenu.Caption(0,New_name)" << QStringList{"Caption(1) := New name"};
-        QTest::newRow("out-of-range index renames the menu") << "FileMenu.Caption(99)" << QStringList{"Caption(0) := 99"};
+        QTest::newRow("out-of-range index renames the menu")
+            << "FileMenu.Caption(99)" << QStringList{"Caption(0) := 99"};
         QTest::newRow("negative index stops the walk") << "FileMenu.Caption(-1)" << QStringList{"Caption(0) := -1"};
         QTest::newRow("file list colour hides the list's")
             << "FileListView1.Color(clBlack)" << QStringList{"Color := R:0 G:0 B:0"};
         QTest::newRow("compare with an unknown window")
-            << "FileListView2.CompareWith(7)" << QStringList{"CompareWith - unkown window number", "CompareWith - done"};
+            << "FileListView2.CompareWith(7)"
+            << QStringList{"CompareWith - unkown window number", "CompareWith - done"};
         QTest::newRow("window number not a number")
             << "FileListView2.SwapFolderWith(x)" << QStringList{"SwapFolderWith - enter a number between 1 and 4"};
-        QTest::newRow("window number missing") << "FileListView2.SameFolderAs" << QStringList{"SameFolderAs - not enough params"};
-        QTest::newRow("wait not a number") << "Application.Wait(abc)" << QStringList{"Wait - you have to enter a integer value"};
+        QTest::newRow("window number missing")
+            << "FileListView2.SameFolderAs" << QStringList{"SameFolderAs - not enough params"};
+        QTest::newRow("wait not a number")
+            << "Application.Wait(abc)" << QStringList{"Wait - you have to enter a integer value"};
         QTest::newRow("wait") << "Application.Wait(5)" << QStringList{"Wait - Done"};
-        QTest::newRow("create file without name") << "FileListView1.CreateFile" << QStringList{"CreateFile:Not enought params"};
+        QTest::newRow("create file without name")
+            << "FileListView1.CreateFile" << QStringList{"CreateFile:Not enought params"};
         QTest::newRow("folder type") << "FileListView1.FolderType\nFileListView1.ZipHandler"
                                      << QStringList{"FolderType = ftFolder", "ZIPHandler = nil"};
     }
@@ -290,7 +306,8 @@ private slots:
         Window = new TConsoleWindow_Form(Host, {});
         Window->RunConsoleScript(QStringLiteral("Version\nBogus"));
         QCOMPARE(Window->LogView()->topLevelItemCount(), 1);
-        QCOMPARE(Window->LogView()->topLevelItem(0)->text(1).trimmed(), QStringLiteral("Unknown command Application.Bogus"));
+        QCOMPARE(Window->LogView()->topLevelItem(0)->text(1).trimmed(),
+                 QStringLiteral("Unknown command Application.Bogus"));
         Window->show();
         Window->Memo()->setPlainText(QStringLiteral("Version\nBogus"));
         Window->Execute();

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -20,7 +19,7 @@ class TMainComponent;
 // when it closes, so a waiting script never holds up the exit.
 class TConsole
 {
-public:
+  public:
     TConsole();
     ~TConsole();
     TConsole(const TConsole &) = delete;
@@ -48,7 +47,7 @@ public:
     bool Stopped() const;
     std::function<bool()> ShouldStop;
 
-private:
+  private:
     struct TConsoleUnitEntry {
         QString Name;
         TMainComponent *Component;
@@ -69,7 +68,7 @@ private:
 // command of the same name.
 class TConsoleObject
 {
-public:
+  public:
     explicit TConsoleObject(TConsole *Console)
         : FConsole(Console)
     {
@@ -84,7 +83,7 @@ public:
     void Output(const QString &Msg);
     TConsole *Console() const { return FConsole; }
 
-private:
+  private:
     TConsole *FConsole;
 };
 
@@ -111,14 +110,14 @@ bool RunCommand(T *Self, const TCommand<T> (&Table)[N], const QString &Name, QSt
 // listing, and the query-and-set pattern of property commands.
 class TMainComponent : public TConsoleObject
 {
-public:
+  public:
     using TConsoleObject::TConsoleObject;
 
     bool Dispatch(const QString &Name, QString &Args) override;
     // Appends Prefix + help text + Suffix for every command, the parent's first.
     virtual void ListCommands(QStringList &Lines, const QString &Prefix, const QString &Suffix) const;
 
-protected:
+  protected:
     static void AddHelp(QStringList &Lines, const QString &Prefix, const QString &Suffix,
                         std::initializer_list<const char *> Texts);
     // "Name  = value" for a query, "Name := value" after a set.
@@ -151,7 +150,7 @@ protected:
     void ColorProperty(const QString &Name, const QString &Args, const std::function<std::uint32_t()> &Get,
                        const std::function<void(std::uint32_t)> &Set);
 
-private:
+  private:
     void About(QString &Args);
     void Version(QString &Args);
     void ShowMessage(QString &Args);

@@ -2,7 +2,6 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
-
 #include <limits>
 
 namespace {
@@ -42,8 +41,8 @@ bool ParseInteger(const QString &Text, int &Value)
     if (I < N && (Text.at(I) == QLatin1Char('$') || Text.at(I) == QLatin1Char('x') || Text.at(I) == QLatin1Char('X'))) {
         Base = 16;
         ++I;
-    } else if (I + 1 < N && Text.at(I) == QLatin1Char('0')
-               && (Text.at(I + 1) == QLatin1Char('x') || Text.at(I + 1) == QLatin1Char('X'))) {
+    } else if (I + 1 < N && Text.at(I) == QLatin1Char('0') &&
+               (Text.at(I + 1) == QLatin1Char('x') || Text.at(I + 1) == QLatin1Char('X'))) {
         Base = 16;
         I += 2;
     }
@@ -116,16 +115,16 @@ QString BooleanName(bool Value)
 
 std::uint32_t ColorOfIndex(int Index)
 {
-    static constexpr std::uint32_t Colors[] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
-                                               0x808000, 0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF,
-                                               0xFF0000, 0xFF00FF, 0xFFFF00, 0xC0C0C0, 0x808080, 0xFFFFFF,
-                                               0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0};
+    static constexpr std::uint32_t Colors[] = {
+        0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00,
+        0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xC0C0C0, 0x808080, 0xFFFFFF, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0};
     constexpr int Random = int(std::size(Colors));
     if (Index >= 0 && Index < Random)
         return Colors[Index];
     if (Index == Random) {
         QRandomGenerator *Generator = QRandomGenerator::global();
-        const std::uint32_t Blue = Generator->bounded(256), Green = Generator->bounded(256), Red = Generator->bounded(256);
+        const std::uint32_t Blue = Generator->bounded(256), Green = Generator->bounded(256),
+                            Red = Generator->bounded(256);
         return Red | Green << 8 | Blue << 16;
     }
     return 0x20000000;

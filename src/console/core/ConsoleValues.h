@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 
 // The value parsers and reply formats that every console command shares. Colours are 32-bit

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,14 +20,12 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
 #include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
 #include <cstdio>
 
 // Outside any namespace, as Qt's resource initialiser needs.
@@ -142,7 +141,8 @@ void TConsoleWindow_Form::CreateObjects(const QList<QAction *> &Menus)
     Add("Application", new TApplicationComponent(FConsole.get(), FHost));
     FConsole->SetDefaultObject(QStringLiteral("Application."));
     Add("Console", new TMemoComponent(FConsole.get(), FMemo));
-    const char *const MenuNames[] = {"FileMenu", "EditMenu", "ViewMenu", "ToolMenu", "ExtraMenu", "ConfigMenu", "AboutMenu"};
+    const char *const MenuNames[] = {"FileMenu",  "EditMenu",   "ViewMenu", "ToolMenu",
+                                     "ExtraMenu", "ConfigMenu", "AboutMenu"};
     for (int I = 0; I < 7; ++I)
         if (QAction *Item = Menus.value(I))
             Add(MenuNames[I], new TMenuComponent(FConsole.get(), Item));
@@ -178,8 +178,8 @@ void TConsoleWindow_Form::RunStartupScript(const QString &FileName)
 {
     QFile Script(FileName);
     if (!Script.open(QIODevice::ReadOnly)) {
-        const QString Error = QStringLiteral("Console:Script not readable: ") + FileName + QStringLiteral(" (")
-                              + Script.errorString() + QLatin1Char(')');
+        const QString Error = QStringLiteral("Console:Script not readable: ") + FileName + QStringLiteral(" (") +
+                              Script.errorString() + QLatin1Char(')');
         Log(Error, lkError, 1000);
         std::fprintf(stderr, "%s\n", Error.toLocal8Bit().constData());
         return;
@@ -226,8 +226,8 @@ void TConsoleWindow_Form::AddLog(const QString &Text, int Kind)
     Lines << Line;
     if (FLog->topLevelItemCount() > LogRowLimit) {
         delete FLog->takeTopLevelItem(0);
-        while (FLog->topLevelItemCount() > 0 && FLog->topLevelItem(0)->icon(0).isNull()
-               && FLog->topLevelItem(0)->text(0).isEmpty())
+        while (FLog->topLevelItemCount() > 0 && FLog->topLevelItem(0)->icon(0).isNull() &&
+               FLog->topLevelItem(0)->text(0).isEmpty())
             delete FLog->takeTopLevelItem(0);
     }
     const QColor TextColor = Kind == 1 ? Qt::red : Qt::black;
@@ -283,8 +283,9 @@ QMenu *TConsoleWindow_Form::AddMenu()
         return FAddMenu;
     FAddMenu = new QMenu(this);
     FAddMenu->setObjectName(QStringLiteral("ConsoleAddMenu"));
-    for (const char *Name : {"FileListView1", "FileListView2", "FileListView3", "FileListView4", "FileMenu", "EditMenu",
-                             "ViewMenu", "ToolMenu", "ExtraMenu", "ConfigMenu", "AboutMenu", "Console", "Application"}) {
+    for (const char *Name :
+         {"FileListView1", "FileListView2", "FileListView3", "FileListView4", "FileMenu", "EditMenu", "ViewMenu",
+          "ToolMenu", "ExtraMenu", "ConfigMenu", "AboutMenu", "Console", "Application"}) {
         const TMainComponent *Object = FConsole->Find(QLatin1String(Name));
         if (!Object)
             continue;
@@ -300,14 +301,16 @@ QMenu *TConsoleWindow_Form::AddMenu()
         }
     }
     QMenu *Examples = FAddMenu->addMenu(QStringLiteral("Examples"));
-    const QString ProgramFolder = IncludeBackslash(QCoreApplication::applicationDirPath()).replace(QLatin1Char(' '), QLatin1String("%20"));
+    const QString ProgramFolder =
+        IncludeBackslash(QCoreApplication::applicationDirPath()).replace(QLatin1Char(' '), QLatin1String("%20"));
     const std::pair<QString, QStringList> Scripts[] = {
         {QStringLiteral("Go to folder C:\\, select some files and copy them to Clipboard"),
-         {QStringLiteral("FileListView1.Folder(C:\\)"), QStringLiteral("FileListView1.SelectWithMask(*.txt;*.sys;*.com;*.bat;*.exe)"),
+         {QStringLiteral("FileListView1.Folder(C:\\)"),
+          QStringLiteral("FileListView1.SelectWithMask(*.txt;*.sys;*.com;*.bat;*.exe)"),
           QStringLiteral("FileListView1.CopyFileList")}},
         {QStringLiteral("Make a zipped backup of the Orvanel folder"),
-         {QStringLiteral("FileListView1.Folder(") + ProgramFolder + QLatin1Char(')'), QStringLiteral("FileListView1.SelectAll"),
-          QStringLiteral("FileListView1.CopyFileList"),
+         {QStringLiteral("FileListView1.Folder(") + ProgramFolder + QLatin1Char(')'),
+          QStringLiteral("FileListView1.SelectAll"), QStringLiteral("FileListView1.CopyFileList"),
           QStringLiteral("FileListView1.CreateAndOpenZIP(backup%20%NOW:DATE%%20%NOW:TIME%)"),
           QStringLiteral("FileListView1.PasteFileList")}},
     };

@@ -3,7 +3,6 @@
 #include "FileListBindings.h"
 
 #include <QWidget>
-
 #include <memory>
 #include <vector>
 
@@ -19,7 +18,7 @@ class QTreeWidget;
 class TConsoleWindow_Form : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     // Menus: the main menu's File, Edit, View, Tools, Extras, Configuration and About items.
     TConsoleWindow_Form(const TConsoleHost &Host, const QList<QAction *> &Menus, QWidget *Parent = nullptr);
     ~TConsoleWindow_Form() override;
@@ -41,10 +40,10 @@ public:
     // The "Add" menu, built on first use.
     QMenu *AddMenu();
 
-protected:
+  protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
-private:
+  private:
     void CreateObjects(const QList<QAction *> &Menus);
     void AppendMemoLine(const QString &Line);
 

@@ -20,12 +20,12 @@ const QString ViewStyleList = QStringLiteral("(vsIcon, vsSmallIcon, vsList, vsRe
 const struct {
     const char *Name;
     int Value;
-} Charsets[] = {{"ANSI_CHARSET", 0},         {"DEFAULT_CHARSET", 1},     {"SYMBOL_CHARSET", 2},
-                {"MAC_CHARSET", 77},         {"SHIFTJIS_CHARSET", 128},  {"HANGEUL_CHARSET", 129},
-                {"JOHAB_CHARSET", 130},      {"GB2312_CHARSET", 134},    {"CHINESEBIG5_CHARSET", 136},
-                {"GREEK_CHARSET", 161},      {"TURKISH_CHARSET", 162},   {"HEBREW_CHARSET", 177},
-                {"ARABIC_CHARSET", 178},     {"BALTIC_CHARSET", 186},    {"RUSSIAN_CHARSET", 204},
-                {"THAI_CHARSET", 222},       {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255}};
+} Charsets[] = {{"ANSI_CHARSET", 0},     {"DEFAULT_CHARSET", 1},      {"SYMBOL_CHARSET", 2},
+                {"MAC_CHARSET", 77},     {"SHIFTJIS_CHARSET", 128},   {"HANGEUL_CHARSET", 129},
+                {"JOHAB_CHARSET", 130},  {"GB2312_CHARSET", 134},     {"CHINESEBIG5_CHARSET", 136},
+                {"GREEK_CHARSET", 161},  {"TURKISH_CHARSET", 162},    {"HEBREW_CHARSET", 177},
+                {"ARABIC_CHARSET", 178}, {"BALTIC_CHARSET", 186},     {"RUSSIAN_CHARSET", 204},
+                {"THAI_CHARSET", 222},   {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255}};
 
 QString CharsetName(int Value)
 {
@@ -213,11 +213,12 @@ void TWinControlComponent::ListCommands(QStringList &Lines, const QString &Prefi
              "Enabled(<b>)", "Focused(<b>)"});
 }
 
-bool TWinControlComponent::DispatchFont(TFontComponent &Font, const QString &Name, QString &Args, bool &Handled)
+void TWinControlComponent::ListWithFont(const TFontComponent &Font, QStringList &Lines, const QString &Prefix,
+                                        const QString &Suffix, std::initializer_list<const char *> Texts) const
 {
-    const qsizetype Dot = Name.indexOf(QLatin1Char('.'));
-    Handled = Dot >= 0;
-    return Handled && Name.left(Dot).toUpper() == QLatin1String("FONT") && Font.Execute(Name.mid(Dot + 1), Args);
+    TWinControlComponent::ListCommands(Lines, Prefix, Suffix);
+    Font.ListCommands(Lines, Prefix + QStringLiteral("Font."), Suffix);
+    AddHelp(Lines, Prefix, Suffix, Texts);
 }
 
 // Layouts place Qt's controls, so the alignment is kept for the scripts that read it back.
@@ -304,27 +305,22 @@ QPlainTextEdit *TMemoComponent::Memo() const
 bool TMemoComponent::Dispatch(const QString &Name, QString &Args)
 {
     static const TCommand<TMemoComponent> Commands[] = {
-        {"BorderStyle", &TMemoComponent::BorderStyle}, {"Color", &TMemoComponent::Color},
-        {"ReadOnly", &TMemoComponent::ReadOnly},       {"ScrollBars", &TMemoComponent::ScrollBars},
-        {"Wordwrap", &TMemoComponent::Wordwrap},       {"Text", &TMemoComponent::Text},
+        {"BorderStyle", &TMemoComponent::BorderStyle},
+        {"Color", &TMemoComponent::Color},
+        {"ReadOnly", &TMemoComponent::ReadOnly},
+        {"ScrollBars", &TMemoComponent::ScrollBars},
+        {"Wordwrap", &TMemoComponent::Wordwrap},
+        {"Text", &TMemoComponent::Text},
         {"Clear", &TMemoComponent::Clear},
     };
-    if (!FControl)
-        return true;
-    bool Dotted = false;
-    const bool Done = DispatchFont(FFont, Name, Args, Dotted);
-    if (Dotted)
-        return Done;
-    return RunCommand(this, Commands, Name, Args) || TWinControlComponent::Dispatch(Name, Args);
+    return DispatchWithFont(this, FFont, Commands, Name, Args);
 }
 
 void TMemoComponent::ListCommands(QStringList &Lines, const QString &Prefix, const QString &Suffix) const
 {
-    TWinControlComponent::ListCommands(Lines, Prefix, Suffix);
-    FFont.ListCommands(Lines, Prefix + QStringLiteral("Font."), Suffix);
-    AddHelp(Lines, Prefix, Suffix,
-            {"BorderStyle(<borderStyle: TBorderStyle>)", "Color(<c>)", "ReadOnly(<b>)",
-             "ScrollBars(<ScrollBars: TScrollStyle>)", "Wordwrap(<b>)", "Text(<s>)", "Clear"});
+    ListWithFont(FFont, Lines, Prefix, Suffix,
+                 {"BorderStyle(<borderStyle: TBorderStyle>)", "Color(<c>)", "ReadOnly(<b>)",
+                  "ScrollBars(<ScrollBars: TScrollStyle>)", "Wordwrap(<b>)", "Text(<s>)", "Clear"});
 }
 
 void TMemoComponent::BorderStyle(QString &)
@@ -355,8 +351,8 @@ void TMemoComponent::ScrollBars(QString &Args)
     EnumProperty(
         QStringLiteral("ScrollBars"), Args, acOne, ScrollBarList,
         [this] {
-            return (Memo()->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ? 1 : 0)
-                   | (Memo()->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ? 2 : 0);
+            return (Memo()->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ? 1 : 0) |
+                   (Memo()->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ? 2 : 0);
         },
         [this](int Bars) {
             Memo()->setHorizontalScrollBarPolicy(Bars & 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -367,8 +363,7 @@ void TMemoComponent::ScrollBars(QString &Args)
 void TMemoComponent::Wordwrap(QString &Args)
 {
     BooleanProperty(
-        QStringLiteral("Wordwrap"), Args, acAny,
-        [this] { return Memo()->lineWrapMode() != QPlainTextEdit::NoWrap; },
+        QStringLiteral("Wordwrap"), Args, acAny, [this] { return Memo()->lineWrapMode() != QPlainTextEdit::NoWrap; },
         [this](bool On) { Memo()->setLineWrapMode(On ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap); });
 }
 
@@ -490,24 +485,16 @@ bool TListViewComponent::Dispatch(const QString &Name, QString &Args)
         {"BeginUpdate", &TListViewComponent::BeginUpdate},
         {"EndUpdate", &TListViewComponent::EndUpdate},
     };
-    if (!FControl)
-        return true;
-    bool Dotted = false;
-    const bool Done = DispatchFont(FFont, Name, Args, Dotted);
-    if (Dotted)
-        return Done;
-    return RunCommand(this, Commands, Name, Args) || TWinControlComponent::Dispatch(Name, Args);
+    return DispatchWithFont(this, FFont, Commands, Name, Args);
 }
 
 void TListViewComponent::ListCommands(QStringList &Lines, const QString &Prefix, const QString &Suffix) const
 {
-    TWinControlComponent::ListCommands(Lines, Prefix, Suffix);
-    FFont.ListCommands(Lines, Prefix + QStringLiteral("Font."), Suffix);
-    AddHelp(Lines, Prefix, Suffix,
-            {"CheckBoxes(<b>)", "Color(<c>)", "ColumnClick(<b>)", "FlatScrollBars(<b>)", "GridLines(<b>)",
-             "HideSelection(<b>)", "HotTrack(<b>)", "HoverTime(<i>)", "MultiSelect(<b>)", "ReadOnly(<b>)",
-             "RowSelect(<b>)", "ShowColumnHeaders(<b>)", "ViewStyle(<viewstyle: TViewStyle>)", "BeginUpdate",
-             "EndUpdate"});
+    ListWithFont(FFont, Lines, Prefix, Suffix,
+                 {"CheckBoxes(<b>)", "Color(<c>)", "ColumnClick(<b>)", "FlatScrollBars(<b>)", "GridLines(<b>)",
+                  "HideSelection(<b>)", "HotTrack(<b>)", "HoverTime(<i>)", "MultiSelect(<b>)", "ReadOnly(<b>)",
+                  "RowSelect(<b>)", "ShowColumnHeaders(<b>)", "ViewStyle(<viewstyle: TViewStyle>)", "BeginUpdate",
+                  "EndUpdate"});
 }
 
 bool TListViewComponent::GridLines() const
@@ -574,7 +561,8 @@ void TListViewComponent::FlatScrollBars(QString &Args)
 void TListViewComponent::GridLinesCommand(QString &Args)
 {
     BooleanProperty(
-        QStringLiteral("GridLines"), Args, acOne, [this] { return GridLines(); }, [this](bool On) { SetGridLines(On); });
+        QStringLiteral("GridLines"), Args, acOne, [this] { return GridLines(); },
+        [this](bool On) { SetGridLines(On); });
 }
 
 void TListViewComponent::HideSelection(QString &Args)

@@ -19,12 +19,12 @@ QColor QtColor(std::uint32_t Color);
 // control keeps the one a script set.
 class TFontComponent : public TMainComponent
 {
-public:
+  public:
     TFontComponent(TConsole *Console, QWidget *Target);
     bool Dispatch(const QString &Name, QString &Args) override;
     void ListCommands(QStringList &Lines, const QString &Prefix, const QString &Suffix) const override;
 
-private:
+  private:
     void Charset(QString &Args);
     void Color(QString &Args);
     void Name(QString &Args);
@@ -37,17 +37,31 @@ private:
 // time a waiting script goes on) takes every command and does nothing.
 class TWinControlComponent : public TMainComponent
 {
-public:
+  public:
     TWinControlComponent(TConsole *Console, QWidget *Control);
     bool Dispatch(const QString &Name, QString &Args) override;
     void ListCommands(QStringList &Lines, const QString &Prefix, const QString &Suffix) const override;
 
-protected:
-    // "Font.<command>" goes to Font; any other dotted name is unknown.
-    static bool DispatchFont(TFontComponent &Font, const QString &Name, QString &Args, bool &Handled);
+  protected:
+    // For controls with a font: "Font.<command>" goes to Font (any other dotted name is unknown),
+    // the rest to Table, then to the commands of any control.
+    template <class T, std::size_t N>
+    bool DispatchWithFont(T *Self, TFontComponent &Font, const TCommand<T> (&Table)[N], const QString &Name,
+                          QString &Args)
+    {
+        if (!FControl)
+            return true;
+        const qsizetype Dot = Name.indexOf(QLatin1Char('.'));
+        if (Dot >= 0)
+            return Name.left(Dot).toUpper() == QLatin1String("FONT") && Font.Execute(Name.mid(Dot + 1), Args);
+        return RunCommand(Self, Table, Name, Args) || TWinControlComponent::Dispatch(Name, Args);
+    }
+    // The help of any control, then the font's with "Font.", then Texts.
+    void ListWithFont(const TFontComponent &Font, QStringList &Lines, const QString &Prefix, const QString &Suffix,
+                      std::initializer_list<const char *> Texts) const;
     QPointer<QWidget> FControl;
 
-private:
+  private:
     void Align(QString &Args);
     void Refresh(QString &Args);
     void Top(QString &Args);
@@ -63,12 +77,12 @@ private:
 // The console window's command memo.
 class TMemoComponent : public TWinControlComponent
 {
-public:
+  public:
     TMemoComponent(TConsole *Console, QPlainTextEdit *Memo);
     bool Dispatch(const QString &Name, QString &Args) override;
     void ListCommands(QStringList &Lines, const QString &Prefix, const QString &Suffix) const override;
 
-private:
+  private:
     void BorderStyle(QString &Args);
     void Color(QString &Args);
     void ReadOnly(QString &Args);
@@ -83,12 +97,12 @@ private:
 // A top-level item of the main menu; argument paths walk its children.
 class TMenuComponent : public TMainComponent
 {
-public:
+  public:
     TMenuComponent(TConsole *Console, QAction *Item);
     bool Dispatch(const QString &Name, QString &Args) override;
     void ListCommands(QStringList &Lines, const QString &Prefix, const QString &Suffix) const override;
 
-private:
+  private:
     void Caption(QString &Args);
     void Press(QString &Args);
     // The item reached by the leading indexes of Args, and how many were used.
@@ -99,12 +113,12 @@ private:
 // A list control: its item views share the settings.
 class TListViewComponent : public TWinControlComponent
 {
-public:
+  public:
     TListViewComponent(TConsole *Console, QWidget *List);
     bool Dispatch(const QString &Name, QString &Args) override;
     void ListCommands(QStringList &Lines, const QString &Prefix, const QString &Suffix) const override;
 
-protected:
+  protected:
     virtual bool GridLines() const;
     virtual void SetGridLines(bool Show);
     virtual int ViewStyle() const;
@@ -112,7 +126,7 @@ protected:
     QList<QAbstractItemView *> Views() const;
     QTreeView *ReportView() const;
 
-private:
+  private:
     void CheckBoxes(QString &Args);
     void Color(QString &Args);
     void ColumnClick(QString &Args);

@@ -146,14 +146,43 @@ void TFileListViewComponent::ListCommands(QStringList &Lines, const QString &Pre
 {
     TListViewComponent::ListCommands(Lines, Prefix, Suffix);
     AddHelp(Lines, Prefix, Suffix,
-            {"SortList", "ReadTotalFolderSize", "LoadCurrentFolder", "ChangeToParentFolder", "CopyFileList",
-             "PasteFileList", "DeleteFiles", "DeleteFilesForce", "EjectDrive", "CreateFile(<FileName>)",
-             "CreateAndOpenZip(<FileName>)", "CreateFolder(<FolderName>)", "ClearView", "ApplyTranslatedCaptions",
-             "Folder(<FolderName>)", "DisplayMask(<Mask>)", "SortType(<sorttype: TSortType>)", "CalcSubFolderSize(<b>)",
-             "EnableColoring(<b>)", "SystemFileColor(<c>)", "FolderFileColor(<c>)", "HiddenFileColor(<c>)",
-             "DefaultFileColor(<c>)", "SortColumnColor(<c>)", "WatchFolder(<b>)", "ShowHiddenFiles(<b>)", "SelectAll",
-             "SelectNone", "InvertSelection", "SelectWithMask(<Mask>)", "UnSelectWithMask(<Mask>)", "Color(<c>)",
-             "ZipHandler", "RarHandler", "FolderType", "CompareWith(<Window>)", "SwapFolderWith(<Window>)",
+            {"SortList",
+             "ReadTotalFolderSize",
+             "LoadCurrentFolder",
+             "ChangeToParentFolder",
+             "CopyFileList",
+             "PasteFileList",
+             "DeleteFiles",
+             "DeleteFilesForce",
+             "EjectDrive",
+             "CreateFile(<FileName>)",
+             "CreateAndOpenZip(<FileName>)",
+             "CreateFolder(<FolderName>)",
+             "ClearView",
+             "ApplyTranslatedCaptions",
+             "Folder(<FolderName>)",
+             "DisplayMask(<Mask>)",
+             "SortType(<sorttype: TSortType>)",
+             "CalcSubFolderSize(<b>)",
+             "EnableColoring(<b>)",
+             "SystemFileColor(<c>)",
+             "FolderFileColor(<c>)",
+             "HiddenFileColor(<c>)",
+             "DefaultFileColor(<c>)",
+             "SortColumnColor(<c>)",
+             "WatchFolder(<b>)",
+             "ShowHiddenFiles(<b>)",
+             "SelectAll",
+             "SelectNone",
+             "InvertSelection",
+             "SelectWithMask(<Mask>)",
+             "UnSelectWithMask(<Mask>)",
+             "Color(<c>)",
+             "ZipHandler",
+             "RarHandler",
+             "FolderType",
+             "CompareWith(<Window>)",
+             "SwapFolderWith(<Window>)",
              "SameFolderAs(<Window>)"});
 }
 
@@ -279,7 +308,8 @@ void TFileListViewComponent::CreateAndOpenZip(QString &Args)
     QString Name = TextForm(Args, QStringLiteral(" "), false).trimmed();
     Name.replace(QLatin1String("%NOW:DATE%"), Locale.toString(Now.date(), QLocale::ShortFormat));
     Name.replace(QLatin1String("%NOW:TIME%"), Locale.toString(Now.time(), QLocale::LongFormat));
-    for (const QChar Separator : Separators(Locale.dateFormat(QLocale::ShortFormat) + Locale.timeFormat(QLocale::LongFormat)))
+    for (const QChar Separator :
+         Separators(Locale.dateFormat(QLocale::ShortFormat) + Locale.timeFormat(QLocale::LongFormat)))
         Name.replace(Separator, QLatin1Char('-'));
     Name += QStringLiteral(".zip");
     const QString Path = FView->List()->CurrentFolder() + Name;
@@ -443,12 +473,14 @@ void TFileListViewComponent::UnSelectWithMask(QString &Args)
 
 void TFileListViewComponent::ZipHandler(QString &)
 {
-    Output(QStringLiteral("ZIPHandler = ") + (FView->List()->FolderType() == ftZIP ? QStringLiteral("assigned") : QStringLiteral("nil")));
+    Output(QStringLiteral("ZIPHandler = ") +
+           (FView->List()->FolderType() == ftZIP ? QStringLiteral("assigned") : QStringLiteral("nil")));
 }
 
 void TFileListViewComponent::RarHandler(QString &)
 {
-    Output(QStringLiteral("RARHandler = ") + (FView->List()->FolderType() == ftRAR ? QStringLiteral("assigned") : QStringLiteral("nil")));
+    Output(QStringLiteral("RARHandler = ") +
+           (FView->List()->FolderType() == ftRAR ? QStringLiteral("assigned") : QStringLiteral("nil")));
 }
 
 void TFileListViewComponent::FolderType(QString &)
@@ -480,12 +512,14 @@ void TFileListViewComponent::WithWindow(const char *Name, QString &Args,
 
 void TFileListViewComponent::CompareWith(QString &Args)
 {
-    WithWindow("CompareWith", Args, [this](TFileListView &Other) { FView->List()->CompareWith(*Other.List()); }, false);
+    WithWindow(
+        "CompareWith", Args, [this](TFileListView &Other) { FView->List()->CompareWith(*Other.List()); }, false);
 }
 
 void TFileListViewComponent::SwapFolderWith(QString &Args)
 {
-    WithWindow("SwapFolderWith", Args, [this](TFileListView &Other) { FView->List()->SwapFolderWith(*Other.List()); }, true);
+    WithWindow(
+        "SwapFolderWith", Args, [this](TFileListView &Other) { FView->List()->SwapFolderWith(*Other.List()); }, true);
 }
 
 void TFileListViewComponent::SameFolderAs(QString &Args)
@@ -505,8 +539,8 @@ void TFileListViewComponent::CreateServerVersionFile(QString &)
         const QString Digest = FileDigest(List->CurrentFolder() + Name, Size);
         if (!Digest.isEmpty()) {
             QSaveFile Target(List->CurrentFolder() + QStringLiteral("version.html"));
-            if (Target.open(QIODevice::WriteOnly) && Target.write(VersionFileText(Name, Size, Digest)) >= 0
-                && Target.commit())
+            if (Target.open(QIODevice::WriteOnly) && Target.write(VersionFileText(Name, Size, Digest)) >= 0 &&
+                Target.commit())
                 Output(QStringLiteral("CreateServerVersionFile - Successfull"));
         }
     }
@@ -525,9 +559,15 @@ bool TApplicationComponent::Dispatch(const QString &Name, QString &Args)
 {
     using C = TApplicationComponent;
     static const TCommand<C> Commands[] = {
-        {"ExecuteFile", &C::ExecuteFile}, {"BringToFront", &C::BringToFront}, {"SendToBack", &C::SendToBack},
-        {"Minimize", &C::Minimize},       {"Restore", &C::Restore},           {"Terminate", &C::Terminate},
-        {"Wait", &C::Wait},               {"Sleep", &C::Sleep},               {"Close", &C::Close},
+        {"ExecuteFile", &C::ExecuteFile},
+        {"BringToFront", &C::BringToFront},
+        {"SendToBack", &C::SendToBack},
+        {"Minimize", &C::Minimize},
+        {"Restore", &C::Restore},
+        {"Terminate", &C::Terminate},
+        {"Wait", &C::Wait},
+        {"Sleep", &C::Sleep},
+        {"Close", &C::Close},
         {"SaveLanguage", &C::SaveLanguage},
     };
     return RunCommand(this, Commands, Name, Args) || TMainComponent::Dispatch(Name, Args);
@@ -624,8 +664,9 @@ void TApplicationComponent::Sleep(QString &Args)
 
 void TApplicationComponent::SaveLanguage(QString &)
 {
-    QString Name = FHost.AskLanguageFile ? FHost.AskLanguageFile(ProgramFolders().LanguagesFolder + QStringLiteral(".lng"))
-                                         : QString();
+    QString Name = FHost.AskLanguageFile
+                       ? FHost.AskLanguageFile(ProgramFolders().LanguagesFolder + QStringLiteral(".lng"))
+                       : QString();
     if (!Name.isEmpty()) {
         if (!Name.endsWith(QLatin1String(".lng"), Qt::CaseInsensitive))
             Name += QStringLiteral(".lng");

@@ -25,18 +25,18 @@ struct TConsoleHost {
 // events; when the list has gone meanwhile they end without a reply.
 class TFileListViewComponent : public TListViewComponent
 {
-public:
+  public:
     TFileListViewComponent(TConsole *Console, TFileListView *View, const TConsoleHost &Host);
     bool Dispatch(const QString &Name, QString &Args) override;
     void ListCommands(QStringList &Lines, const QString &Prefix, const QString &Suffix) const override;
 
-protected:
+  protected:
     bool GridLines() const override;
     void SetGridLines(bool Show) override;
     int ViewStyle() const override;
     void SetViewStyle(int Style) override;
 
-private:
+  private:
     void SortList(QString &Args);
     void ReadTotalFolderSize(QString &Args);
     void LoadCurrentFolder(QString &Args);
@@ -96,12 +96,12 @@ private:
 // The application and the main window; the default object of the running console.
 class TApplicationComponent : public TMainComponent
 {
-public:
+  public:
     TApplicationComponent(TConsole *Console, const TConsoleHost &Host);
     bool Dispatch(const QString &Name, QString &Args) override;
     void ListCommands(QStringList &Lines, const QString &Prefix, const QString &Suffix) const override;
 
-private:
+  private:
     void ExecuteFile(QString &Args);
     void BringToFront(QString &Args);
     void SendToBack(QString &Args);
