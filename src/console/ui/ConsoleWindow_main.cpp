@@ -117,6 +117,7 @@ TConsoleWindow_Form::TConsoleWindow_Form(const TConsoleHost &Host, const QList<Q
     Rows->addLayout(Bottom);
     ApplyTranslation();
     CreateObjects(Menus);
+    FMemo->setFocus(); // typing starts in the memo whenever the window is activated
 }
 
 TConsoleWindow_Form::~TConsoleWindow_Form()
@@ -246,6 +247,7 @@ void TConsoleWindow_Form::AddLog(const QString &Text, int Kind)
         }
         FLog->scrollToItem(Row);
     }
+    FLog->resizeColumnToContents(0); // the locale's long time may not fit the first width
 }
 
 void TConsoleWindow_Form::Execute()
