@@ -79,6 +79,7 @@ void CreateConsoleWindow(TMainForm *Form)
     Host.FileClipboard = &Form->FileClipboard;
     Host.Close = [Form] { Form->close(); };
     Host.Closing = [Form] { return Form->Closing(); };
+    Host.ShowMessage = [Form](const QString &Text) { MessageBox(Form, Text, mkInformation); };
     Host.AskLanguageFile = [Form](const QString &Initial) {
         return QFileDialog::getSaveFileName(Form, QString(), Initial, QStringLiteral("OV Language file (*.lng)"));
     };

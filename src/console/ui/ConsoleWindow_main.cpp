@@ -132,7 +132,7 @@ void TConsoleWindow_Form::CreateObjects(const QList<QAction *> &Menus)
     FConsole = std::make_unique<TConsole>();
     FConsole->OnError = [this](TConsole *, int Kind, const QString &Msg) { AddLog(Msg, Kind); };
     FConsole->OnOutput = [this](TConsoleObject *, const QString &Msg) { AddLog(Msg, 2); };
-    FConsole->OnShowMessage = [this](const QString &Text) { Log(Text, lkInformation, 100); };
+    FConsole->OnShowMessage = FHost.ShowMessage;
     FConsole->ShouldStop = [this] { return FDestroying || (FHost.Closing && FHost.Closing()); };
     const auto Add = [this](const char *Name, TMainComponent *Object) {
         FObjects.emplace_back(Object);

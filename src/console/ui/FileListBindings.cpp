@@ -636,7 +636,7 @@ void TApplicationComponent::Close(QString &Args)
     Terminate(Args);
 }
 
-void TApplicationComponent::Delay(const char *Name, QString &Args, const std::function<void(int Ms)> &Pause)
+void TApplicationComponent::Delay(const char *Name, QString &Args, const std::function<bool(int Ms)> &Pause)
 {
     const QStringList List = SplitArguments(Args);
     const QString Command = QLatin1String(Name);
@@ -644,8 +644,8 @@ void TApplicationComponent::Delay(const char *Name, QString &Args, const std::fu
         return Output(Command + QStringLiteral(" - not enough params"));
     if (!IsInteger(List.first()))
         return Output(Command + QStringLiteral(" - you have to enter a integer value"));
-    Pause(StrToIntDef(List.first(), 0));
-    Output(Command + QStringLiteral(" - Done"));
+    if (Pause(StrToIntDef(List.first(), 0)))
+        Output(Command + QStringLiteral(" - Done"));
 }
 
 void TApplicationComponent::Wait(QString &Args)
@@ -653,13 +653,16 @@ void TApplicationComponent::Wait(QString &Args)
     Delay("Wait", Args, [this](int Ms) {
         QElapsedTimer Elapsed;
         Elapsed.start();
-        Console()->Wait([&Elapsed, Ms] { return Elapsed.elapsed() >= Ms; }, 1);
+        return Console()->Wait([&Elapsed, Ms] { return Elapsed.elapsed() >= Ms; }, 1);
     });
 }
 
 void TApplicationComponent::Sleep(QString &Args)
 {
-    Delay("Sleep", Args, [](int Ms) { QThread::msleep(std::max(Ms, 0)); });
+    Delay("Sleep", Args, [](int Ms) {
+        QThread::msleep(std::max(Ms, 0));
+        return true;
+    });
 }
 
 void TApplicationComponent::SaveLanguage(QString &)

@@ -17,6 +17,8 @@ struct TConsoleHost {
     std::function<void()> Close;
     // True once the program closes: waiting scripts end.
     std::function<bool()> Closing;
+    // The program's information box, for ShowMessage.
+    std::function<void(const QString &Text)> ShowMessage;
     // The file-save dialog of SaveLanguage; an empty name means cancelled.
     std::function<QString(const QString &InitialName)> AskLanguageFile;
 };
@@ -112,8 +114,9 @@ class TApplicationComponent : public TMainComponent
     void Sleep(QString &Args);
     void Close(QString &Args);
     void SaveLanguage(QString &Args);
-    // Wait and Sleep: the argument checks, then Pause with the milliseconds.
-    void Delay(const char *Name, QString &Args, const std::function<void(int Ms)> &Pause);
+    // Wait and Sleep: the argument checks, then Pause with the milliseconds; no reply when
+    // Pause was cut short by the program's end.
+    void Delay(const char *Name, QString &Args, const std::function<bool(int Ms)> &Pause);
     void MainWindowDone(const char *Reply, void (QWidget::*Action)());
 
     const TConsoleHost &FHost;
