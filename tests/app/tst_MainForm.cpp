@@ -162,8 +162,7 @@ void tst_MainForm::unwiredMenuItemsDisabled_data()
 {
     QTest::addColumn<QString>("Item");
     QTest::addColumn<bool>("Enabled");
-    for (const char *Name : {"View_Console", "View_Themes", "View_Themes_Default", "View_Themes_Black", "View_Themes_Classic",
-                             "View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList", "Extras_DosCommand",
+    for (const char *Name : {"View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList", "Extras_DosCommand",
                              "Extras_SynchronizeFolders", "Extras_Search", "Extras_FileSplit",
                              "Extras_VirtualDrives", "AboutMenu_UpdateOV"})
         QTest::newRow(Name) << QString::fromLatin1(Name) << false;
@@ -171,7 +170,8 @@ void tst_MainForm::unwiredMenuItemsDisabled_data()
                              "View_ViewStyle_OneWindow", "View_SplitView_Horizontal_50", "View_SameFolder_Window2", "View_Log",
                              "AboutMenu_Help", "AboutMenu_About", "Configuration_Settings", "Extras_DriveList",
                              "ListOptions_SubFolderSize", "ListOptions_WatchFolder", "ListOptions_Coloring_Folder",
-                             "ListOptions_Sort_AccessDate"})
+                             "ListOptions_Sort_AccessDate", "View_Console", "View_Themes", "View_Themes_Default",
+                             "View_Themes_Black", "View_Themes_Classic"})
         QTest::newRow(Name) << QString::fromLatin1(Name) << true;
 }
 

@@ -14,6 +14,7 @@ class tst_ViewLayout : public QObject
 private slots:
     void commandLine_data();
     void commandLine();
+    void scriptSwitch();
     void roundHalfEven_data();
     void roundHalfEven();
     void viewStyles_data();
@@ -49,6 +50,17 @@ void tst_ViewLayout::commandLine()
     QTEST(Options.StartFolder, "StartFolder");
     QTEST(Options.DebugMode, "Debug");
     QTEST(Options.DeveloperMode, "Developer");
+}
+
+// The script switch takes one argument whole and is no part of the start folder.
+void tst_ViewLayout::scriptSwitch()
+{
+    const TStartupOptions Options =
+        ParseCommandLine({"-|SCRIPT|=/x/my script.txt", "/tmp", "-|DEBUGMODE|", "-|SCRIPT|=/y/last.txt"});
+    QCOMPARE(Options.Script, QStringLiteral("/y/last.txt"));
+    QCOMPARE(Options.StartFolder, QStringLiteral("/tmp/"));
+    QVERIFY(Options.DebugMode);
+    QVERIFY(ParseCommandLine({"/tmp"}).Script.isEmpty());
 }
 
 void tst_ViewLayout::roundHalfEven_data()

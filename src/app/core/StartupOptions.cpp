@@ -40,6 +40,8 @@ TStartupOptions ParseCommandLine(const QStringList &Arguments)
             Options.DebugMode = true;
         else if (Argument == QLatin1String("-|DEVELOPER|"))
             Options.DeveloperMode = true;
+        else if (Argument.startsWith(QLatin1String("-|SCRIPT|=")))
+            Options.Script = Argument.mid(10);
         else if (Argument != QLatin1String("-|NOINFO|"))
             Words << Argument;
     }

@@ -7,6 +7,7 @@
 struct TStartupOptions {
     bool DebugMode = false;     // "-|DEBUGMODE|"
     bool DeveloperMode = false; // "-|DEVELOPER|"
+    QString Script;             // "-|SCRIPT|=<file>": a console script run once the lists have loaded
     QString StartFolder;        // every other word, joined with blanks; made absolute and clean, with "/" at the end
 };
 

@@ -20,6 +20,7 @@
 #include "browser/ui/FileView_main.h"
 #include "browser/ui/FolderTreeView.h"
 #include "browser/ui/ListOptionsMenu.h"
+#include "console/ui/ConsoleWindow_main.h"
 #include "base/TranslationStrings.h"
 #include "core/MemIniFile.h"
 #include "core/WorkerThread.h"
@@ -35,6 +36,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -66,6 +68,31 @@ QRect VisibleBounds(QRect Bounds, QSize Minimum)
         if (Screen->availableGeometry().intersects(Bounds))
             return Bounds.intersected(Screen->availableGeometry()).size().width() >= 100 ? Bounds : WorkArea();
     return WorkArea();
+}
+
+// The console window with its objects bound to this window's lists and menus; it runs the
+// start-up script once the lists have loaded.
+void CreateConsoleWindow(TMainForm *Form)
+{
+    TConsoleHost Host;
+    Host.MainWindow = Form;
+    Host.FileListView = [Form](int N) { return Form->FileView(N)->FileList(); };
+    Host.FileClipboard = &Form->FileClipboard;
+    Host.Close = [Form] { Form->close(); };
+    Host.Closing = [Form] { return Form->Closing(); };
+    Host.ShowMessage = [Form](const QString &Text) { MessageBox(Form, Text, mkInformation); };
+    Host.AskLanguageFile = [Form](const QString &Initial) {
+        return QFileDialog::getSaveFileName(Form, QString(), Initial, QStringLiteral("OV Language file (*.lng)"));
+    };
+    QList<QAction *> Menus;
+    for (const char *Name : {"MainMenu_File", "MainMenu_Edit", "MainMenu_View", "MainMenu_Tools", "MainMenu_Extras",
+                             "MainMenu_Configuration", "MainMenu_About"}) {
+        auto *Menu = Form->menuBar()->findChild<QMenu *>(QLatin1String(Name));
+        Menus << (Menu ? Menu->menuAction() : nullptr);
+    }
+    auto *Console = new TConsoleWindow_Form(Host, Menus, Form);
+    if (!StartupOptions().Script.isEmpty())
+        Console->RunStartupScript(StartupOptions().Script);
 }
 
 } // namespace
@@ -124,6 +151,7 @@ void TMainForm::FormCreate()
     FGeneralTimer->start();
 
     ProcessConfiguration(false, false);
+    CreateConsoleWindow(this);
     Log(QStringLiteral("MainForm:OnCreate done in ") + QLocale().toString(Started.nsecsElapsed() / 1e9, 'f', 5)
             + QStringLiteral(" sec"),
         lkSystem, 10);
@@ -257,12 +285,20 @@ void TMainForm::ConnectMenu()
         for (int N = 1; N <= 4; ++N)
             FMainMenu->Item(QStringLiteral("View_Swap_Window%1").arg(N))->setEnabled(N != ActiveFileView());
     });
+    On("View_Console", [this] {
+        if (auto *Console = findChild<TConsoleWindow_Form *>())
+            Console->setVisible(!Console->isVisible());
+    });
+    for (const char *Theme : {"Default", "Black", "Classic"})
+        On(qPrintable(QStringLiteral("View_Themes_") + QLatin1String(Theme)), [this, Theme] {
+            if (auto *Console = findChild<TConsoleWindow_Form *>())
+                Console->RunTheme(QLatin1String(Theme));
+        });
     On("Configuration_Settings", [this] { Configuration_SettingsClick(); });
     On("AboutMenu_Help", [this] { AboutMenu_HelpClick(); });
     On("AboutMenu_About", [this] { AboutMenu_AboutClick(); });
     // Their windows and engines do not exist yet: shown, but nothing to click.
-    for (const char *Name : {"View_Console", "View_Themes", "View_Themes_Default", "View_Themes_Black", "View_Themes_Classic",
-                             "View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList", "Extras_DosCommand",
+    for (const char *Name : {"View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList", "Extras_DosCommand",
                              "Extras_SynchronizeFolders", "Extras_Search", "Extras_FileSplit",
                              "Extras_VirtualDrives", "AboutMenu_UpdateOV"})
         FMainMenu->Item(QString::fromLatin1(Name))->setEnabled(false);

@@ -48,6 +48,7 @@ public:
     TMainMenu *MainMenu() const { return FMainMenu; }
     TFileCommands *FileCommands() const { return FFileCommands; }
     bool Minimized() const { return FMinimized; }
+    bool Closing() const { return FClosing; }
 
     void View_ViewStyleClick(int Tag);
     void View_SplitViewClick(TSplitGroup Group, int Tag);
