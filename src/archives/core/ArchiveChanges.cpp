@@ -34,8 +34,10 @@ bool MayWrite(const QString &Archive, const TArchiveStamp *Expected, const QStri
         Error = Tr(TStr::Archive_Change_Error_Stale);
         return false;
     }
+    // The read-only attribute is the owner's missing write right, which holds for root too.
     const QByteArray Raw = EncodeFileName(Archive);
-    if (::access(Raw.constData(), F_OK) == 0 && ::access(Raw.constData(), W_OK) != 0) {
+    struct stat St;
+    if (::stat(Raw.constData(), &St) == 0 && (!(St.st_mode & S_IWUSR) || ::access(Raw.constData(), W_OK) != 0)) {
         Error = ReadOnlyText;
         return false;
     }
