@@ -90,6 +90,8 @@ void ReadLibArchive(const QString &File, TFolderType Type, TArchiveListing &List
     }
 }
 
+constexpr qsizetype MaxKeptListings = 16;
+
 struct TKept {
     QMutex Lock;
     QHash<QString, std::shared_ptr<const TArchiveListing>> Listings;
@@ -147,6 +149,9 @@ std::shared_ptr<const TArchiveListing> KeptArchiveListing(const QString &File, T
     }
     auto Listing = ReadArchiveListing(File, Type);
     QMutexLocker Locker(&K.Lock);
+    // A few archives are browsed at a time; the listings of many would only hold memory.
+    if (K.Listings.size() >= MaxKeptListings)
+        K.Listings.clear();
     K.Listings.insert(File, Listing);
     return Listing;
 }
