@@ -215,7 +215,7 @@ void tst_ArchiveChanges::moveInto7zip()
         qPrintable(Error));
     QStringList Names = ArchiveNames(Archive);
     Names.sort();
-    QCOMPARE(Names, QStringList({"inner/folder", "inner/folder/sub", "inner/folder/sub/two.txt", "inner/keep.txt",
+    QCOMPARE(Names, QStringList({"inner/folder/", "inner/folder/sub/", "inner/folder/sub/two.txt", "inner/keep.txt",
                         "inner/one.txt", "old.txt"}));
     QCOMPARE(ArchiveData(Archive, "inner/folder/sub/two.txt"), QByteArray("2"));
     QCOMPARE(ArchiveData(Archive, "old.txt"), QByteArray("old"));
