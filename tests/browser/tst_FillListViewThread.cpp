@@ -173,11 +173,13 @@ void tst_FillListViewThread::locationWithoutEngine_data()
 {
     QTest::addColumn<QString>("Folder");
     QTest::addColumn<TFolderType>("Type");
-    QTest::newRow("ZIP root") << FDir.filePath("a.zip/") << ftZIP;
-    QTest::newRow("ZIP inner folder") << FDir.filePath("a.zip/docs/") << ftZIP;
-    QTest::newRow("RAR") << FDir.filePath("b.rar/") << ftRAR;
-    QTest::newRow("7-Zip") << FDir.filePath("c.7z/") << ft7zip;
-    QTest::newRow("network") << "smb://" << ftNetwork;
+    QTest::addColumn<TStr>("Message");
+    // The archive files hold no archive: their engines report them corrupt.
+    QTest::newRow("ZIP root") << FDir.filePath("a.zip/") << ftZIP << TStr::FileListView_Zip_CorruptZipFile;
+    QTest::newRow("ZIP inner folder") << FDir.filePath("a.zip/docs/") << ftZIP << TStr::FileListView_Zip_CorruptZipFile;
+    QTest::newRow("RAR") << FDir.filePath("b.rar/") << ftRAR << TStr::FileListView_Rar_CorruptRarFile;
+    QTest::newRow("7-Zip") << FDir.filePath("c.7z/") << ft7zip << TStr::FileListView_7Zip_Corrupt7zipFile;
+    QTest::newRow("network") << "smb://" << ftNetwork << TStr::FolderInformationBar_Drive_NoInformationAvailable;
 }
 
 void tst_FillListViewThread::locationWithoutEngine()
@@ -188,7 +190,8 @@ void tst_FillListViewThread::locationWithoutEngine()
     QTRY_VERIFY(Load.Thread.isNull());
     QVERIFY(Load.Terminated);
     QVERIFY(Load.Names.empty());
-    QCOMPARE(Load.Messages, QStringList{Tr(TStr::FolderInformationBar_Drive_NoInformationAvailable)});
+    QFETCH(TStr, Message);
+    QCOMPARE(Load.Messages, QStringList{Tr(Message)});
     QTEST(Load.FolderType, "Type");
     QVERIFY(Load.VirtualEntries);
     QVERIFY(Load.FolderNames.isEmpty());

@@ -1,4 +1,5 @@
 #include "LogText.h"
+#include "archives/core/ArchiveExtract.h"
 #include "folders/core/ZipExtractAndExecuteThread.h"
 
 #include <QDirIterator>
@@ -40,6 +41,18 @@ QStringList FilesBelow(const QString &Folder)
         Files << It.next().mid(Folder.size() + 1);
     Files.sort();
     return Files;
+}
+
+bool ExtractZip(const QString &Zip, const QString &Target, QStringList *Failed = nullptr)
+{
+    TExtractJob Job;
+    Job.Archive = Zip;
+    Job.TargetFolder = Target;
+    Job.OnFailed = [Failed](const QString &Entry, TExtractFailure) {
+        if (Failed)
+            *Failed << Entry;
+    };
+    return ExtractArchive(Job);
 }
 
 } // namespace
@@ -115,7 +128,7 @@ void tst_ZipExtractAndExecuteThread::entriesStayInsideTarget()
     const QString Zip = FDir->filePath("a.zip");
     QVERIFY(MakeZip(Zip, {{Name, "data"}}));
     QStringList Failed;
-    QVERIFY(ExtractZipArchive(Zip, FTarget, [&](const QString &E) { Failed << E; }));
+    QVERIFY(ExtractZip(Zip, FTarget, &Failed));
     QVERIFY(FilesBelow(FOutside).isEmpty());
     QCOMPARE(Failed, Written.isEmpty() ? QStringList{QString::fromUtf8(Name)} : QStringList());
     QStringList Expected{"out", "outfile"};
@@ -133,7 +146,7 @@ void tst_ZipExtractAndExecuteThread::replacesExistingFiles()
     QFile Old(FTarget + "/same.txt");
     QVERIFY(Old.open(QIODevice::WriteOnly) && Old.write("old content") > 0);
     Old.close();
-    QVERIFY(ExtractZipArchive(Zip, FTarget, {}));
+    QVERIFY(ExtractZip(Zip, FTarget));
     QVERIFY(Old.open(QIODevice::ReadOnly));
     QCOMPARE(Old.readAll(), QByteArray("new"));
 }

@@ -1,6 +1,7 @@
 #include "FillListViewThread.h"
 
 #include "FileListViewFill_DefaultFolder.h"
+#include "archives/core/FileListViewFill_Archive.h"
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
 
@@ -43,9 +44,12 @@ void TFillListViewThread::Execute()
     HandOverEntries();
 }
 
-// Archive and network locations have no engine yet; they are reported, not listed.
+// Network locations have no engine yet; they are reported, not listed.
 std::unique_ptr<TFileListViewFill> TFillListViewThread::CreateEngine(const TFolderLocation &Location)
 {
+    if (Location.FolderType == ftZIP || Location.FolderType == ftRAR || Location.FolderType == ft7zip)
+        return std::make_unique<TFileListViewFill_Archive>(
+            Location.FolderType, Location.ArchiveFile, FSelectName, FDisplayMask, Location.InnerFolder);
     if (Location.FolderType != ftFolder)
         return nullptr;
     auto Engine = std::make_unique<TFileListViewFill_DefaultFolder>(FFolder, FShowHidden, FSelectName, FDisplayMask);
