@@ -74,6 +74,8 @@ void tst_ArchiveChanges::zipChanges_data()
     QTest::newRow("several in one write") << QStringList{"add x.txt=x", "delete a.txt", "rename x.txt>y.txt"}
                                           << QStringList{"docs/", "docs/b.txt", "docs/sub/", "docs/sub/c.txt", "docsold/d.txt", "y.txt"}
                                           << "y.txt=x";
+    QTest::newRow("delete every entry: an empty archive stays")
+        << QStringList{"delete a.txt", "delete docs", "delete docsold"} << QStringList{} << "";
 }
 
 void tst_ArchiveChanges::zipChanges()
@@ -103,6 +105,7 @@ void tst_ArchiveChanges::zipChanges()
         QVERIFY2(Ok, qPrintable(Change.Error()));
     }
     QVERIFY2(Change.Commit(), qPrintable(Change.Error()));
+    QVERIFY(QFileInfo::exists(Zip));
     QStringList Read = ArchiveNames(Zip);
     Read.sort();
     Names.sort();

@@ -11,6 +11,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -65,6 +66,29 @@ void CollectBelow(const QString &Folder, const QString &EntryName, std::vector<T
             CollectBelow(Path, Additions.back().EntryName, Additions);
     }
     ::closedir(Dir);
+}
+
+// An archive without entries (its end record alone), written beside the old file and renamed
+// over it, with the old file's permissions.
+bool WriteEmptyZip(const QString &Archive)
+{
+    static const char EndRecord[22] = {'P', 'K', 5, 6};
+    const QByteArray Target = EncodeFileName(Archive);
+    struct stat Old;
+    if (::stat(Target.constData(), &Old) != 0)
+        return false;
+    QByteArray Temporary = Target + ".XXXXXX";
+    const int Fd = ::mkstemp(Temporary.data());
+    if (Fd < 0)
+        return false;
+    const bool Written = ::write(Fd, EndRecord, sizeof EndRecord) == sizeof EndRecord && ::fchmod(Fd, Old.st_mode & 07777) == 0
+                         && ::fsync(Fd) == 0;
+    if (::close(Fd) == 0 && Written && ::rename(Temporary.constData(), Target.constData()) == 0)
+        return true;
+    const int Error = errno;
+    ::unlink(Temporary.constData());
+    errno = Error;
+    return false;
 }
 
 bool IsFolder(const QString &Path)
@@ -122,6 +146,15 @@ std::vector<quint64> TZipChange::Matching(const QString &Name) const
             break;
     }
     return Found;
+}
+
+qint64 TZipChange::RemainingEntries() const
+{
+    qint64 Remaining = 0;
+    const zip_int64_t Count = zip_get_num_entries(FArchive, 0);
+    for (zip_int64_t Index = 0; Index < Count; ++Index)
+        Remaining += zip_get_name(FArchive, zip_uint64_t(Index), 0) != nullptr; // deleted: null
+    return Remaining;
 }
 
 bool TZipChange::Contains(const QString &Name) const
@@ -205,6 +238,13 @@ bool TZipChange::Commit()
 {
     if (!FArchive)
         return false;
+    // libzip removes an archive left without entries; the user deleted entries, not the file.
+    if (RemainingEntries() == 0) {
+        zip_discard(FArchive);
+        FArchive = nullptr;
+        ForgetArchiveListing(FArchiveFile);
+        return WriteEmptyZip(FArchiveFile) || Fail(ChangeFailedText(QString::fromLocal8Bit(strerror(errno))));
+    }
     // libzip writes the new archive to a temporary file beside the old one and renames it over.
     const bool Ok = zip_close(FArchive) == 0;
     if (!Ok) {

@@ -43,6 +43,7 @@ public:
 private:
     // Indices of the entry Name, or of Name's folder entry and all entries below it.
     std::vector<quint64> Matching(const QString &Name) const;
+    qint64 RemainingEntries() const;
     bool Fail(const QString &Text);
 
     QString FArchiveFile;
