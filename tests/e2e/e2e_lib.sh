@@ -3,6 +3,7 @@ set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# start_xvfb: a private X server and a private work folder $WORK, both gone at exit
 start_xvfb() {
   local fd_file
   fd_file=$(mktemp)
@@ -11,7 +12,8 @@ start_xvfb() {
   for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.1; done
   export DISPLAY=":$(head -n1 "$fd_file")"
   rm -f "$fd_file"
-  trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
+  WORK=$(mktemp -d)
+  trap 'kill $XVFB_PID 2>/dev/null || true; rm -rf "$WORK"' EXIT
 }
 
 # wait_window <name regex> [seconds]: prints the first matching window id

@@ -5,8 +5,6 @@
 source "$(dirname "$0")/e2e_lib.sh"
 ORVANEL=$1
 start_xvfb
-WORK=$(mktemp -d)
-trap 'kill $XVFB_PID 2>/dev/null || true; rm -rf "$WORK"' EXIT
 export HOME=$WORK/home ORVANEL_HOME=$WORK/ovhome
 ONE=$WORK/one
 mkdir -p "$HOME" "$ORVANEL_HOME" "$ONE"

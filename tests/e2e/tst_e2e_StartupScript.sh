@@ -4,8 +4,6 @@
 source "$(dirname "$0")/e2e_lib.sh"
 ORVANEL=$1
 start_xvfb
-WORK=$(mktemp -d)
-trap 'kill $XVFB_PID 2>/dev/null || true; rm -rf "$WORK"' EXIT
 case $WORK in *_*) fail "the work folder $WORK holds a \"_\", which Folder() drops" ;; esac
 
 export ORVANEL_HOME=$WORK/home
