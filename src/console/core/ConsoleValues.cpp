@@ -17,11 +17,15 @@ QString TrimControls(const QString &Text)
     return Text.mid(First, Last - First);
 }
 
+// "(A, B, C)" as "A,B,C".
+QString PlainList(QString List)
+{
+    return List.remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char(' '));
+}
+
 QStringList Names(const QString &List)
 {
-    QString Plain = List;
-    Plain.remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char(' '));
-    return Plain.split(QLatin1Char(','));
+    return PlainList(List).split(QLatin1Char(','));
 }
 
 const QString ColorList = QStringLiteral(
@@ -83,13 +87,19 @@ int StrToIntDef(const QString &Text, int Default)
 
 int IndexOfName(const QString &Text, const QString &List)
 {
-    const QStringList All = Names(List.toLower());
+    // The wanted text is matched against the rest of the list from each name on, so it may run
+    // on into the names after it ("clblack,clm" still finds clBlack), as scripts expect.
+    const QString All = PlainList(List.toLower());
     const QString Wanted = Text.toLower();
-    if (!Wanted.isEmpty())
-        for (qsizetype I = 0; I < All.size(); ++I)
-            if (All.mid(I).join(QLatin1Char(',')).startsWith(Wanted))
-                return int(I);
-    return int(All.size()) - 1;
+    int Index = 0;
+    for (qsizetype Start = 0; Start >= 0; ++Index) {
+        if (!Wanted.isEmpty() && QStringView(All).mid(Start).startsWith(Wanted))
+            return Index;
+        Start = All.indexOf(QLatin1Char(','), Start);
+        if (Start >= 0)
+            ++Start;
+    }
+    return Index - 1;
 }
 
 QString NameOfIndex(int Index, const QString &List)
