@@ -73,10 +73,19 @@ private slots:
     void entryToTempLooksUpExactThenAnyCase_data();
     void entryToTempLooksUpExactThenAnyCase();
     void archiveInsideArchiveOpensReadOnly();
+
+private:
+    // The test's own temporary tree, two levels above the temporary folder it sets, so that
+    // whatever an entry could reach (a link climbs three levels above its target) is searched
+    // without walking the machine's whole temporary folder.
+    QTemporaryDir FRoot;
 };
 
 void tst_ArchiveExtract::initTestCase()
 {
+    const QString Temp = FRoot.filePath("a/b");
+    QVERIFY(FRoot.isValid() && QDir().mkpath(Temp));
+    qputenv("TMPDIR", QFile::encodeName(Temp));
     TLog::Create(false);
 }
 
@@ -158,8 +167,7 @@ void tst_ArchiveExtract::hostileEntriesStayInside()
     }
     }
     QCOMPARE(ReadAll(Outside + "/canary"), QByteArray("canary"));
-    QCOMPARE(FilesHolding(QDir::tempPath(), "evil"), QStringList());
-    QCOMPARE(FilesHolding(Dir.path(), "evil"), QStringList());
+    QCOMPARE(FilesHolding(FRoot.path(), "evil"), QStringList());
     QCOMPARE(ReadAll(Fine), QByteArray("fine"));
 }
 
