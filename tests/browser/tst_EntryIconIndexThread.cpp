@@ -19,10 +19,11 @@ struct TPass {
     bool Terminated = false;
 };
 
-TPass RunPass(const QString &Folder, bool VirtualEntries, std::vector<TIconRequest> Items)
+TPass RunPass(const QString &Folder, bool VirtualEntries, std::vector<TIconRequest> Items,
+    std::vector<TIconRequest> Others = {})
 {
     TPass Pass;
-    auto *Thread = new TEntryIconIndexThread(Folder, VirtualEntries, std::move(Items));
+    auto *Thread = new TEntryIconIndexThread(Folder, VirtualEntries, std::move(Items), std::move(Others));
     QPointer<TEntryIconIndexThread> Guard(Thread);
     Thread->OnIcons = [&](std::vector<TIconResult> &&Batch) {
         Pass.BatchSizes.push_back(Batch.size());
@@ -47,6 +48,7 @@ private slots:
     void nameDecidesOrDefers_data();
     void nameDecidesOrDefers();
     void resultsKeepTheGivenOrder();
+    void shownItemsComeFirstAndOnce();
 
 private:
     QTemporaryDir FDir;
@@ -158,6 +160,22 @@ void tst_EntryIconIndexThread::resultsKeepTheGivenOrder()
     QVERIFY(Pass.BatchSizes.size() >= 3);
     for (size_t Size : Pass.BatchSizes)
         QVERIFY(Size >= 1 && Size <= 2000);
+}
+
+// The list passes its shown rows and then every item, those shown among them.
+void tst_EntryIconIndexThread::shownItemsComeFirstAndOnce()
+{
+    auto Requests = [](std::initializer_list<quint64> Keys) {
+        std::vector<TIconRequest> Items;
+        for (const quint64 Key : Keys)
+            Items.push_back({Key, QStringLiteral("f%1.txt").arg(Key), false});
+        return Items;
+    };
+    const TPass Pass = RunPass(FFolder, true, Requests({5, 2}), Requests({0, 1, 2, 3, 4, 5, 6}));
+    std::vector<quint64> Keys;
+    for (const TIconResult &Result : Pass.Results)
+        Keys.push_back(Result.Key);
+    QCOMPARE(Keys, (std::vector<quint64>{5, 2, 0, 1, 3, 4, 6}));
 }
 
 QTEST_GUILESS_MAIN(tst_EntryIconIndexThread)

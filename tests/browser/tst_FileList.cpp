@@ -165,7 +165,8 @@ void tst_FileList::sortOrderOfTimes()
     QFETCH(std::vector<char>, IsFolder);
     QFETCH(std::vector<qint64>, Times);
     Input.IsFolder = IsFolder;
-    Input.Numbers = Times;
+    for (const qint64 Time : Times)
+        Input.Dates.push_back(Time == NoDate ? QDateTime() : QDateTime::fromMSecsSinceEpoch(Time));
     QTEST(SortOrder(Input), "Order");
 }
 

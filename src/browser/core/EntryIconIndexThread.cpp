@@ -1,5 +1,7 @@
 #include "EntryIconIndexThread.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype MaxTypeNameLength = 80;
@@ -7,38 +9,53 @@ constexpr qsizetype MaxTypeNameLength = 80;
 } // namespace
 
 TEntryIconIndexThread::TEntryIconIndexThread(const QString &Folder, bool VirtualEntries,
-    std::vector<TIconRequest> Items, QObject *Owner)
+    std::vector<TIconRequest> Shown, std::vector<TIconRequest> Others, QObject *Owner)
     : TWorkerThread(Owner)
     , FFolder(Folder)
     , FVirtualEntries(VirtualEntries)
-    , FItems(std::move(Items))
+    , FShown(std::move(Shown))
+    , FOthers(std::move(Others))
 {
     SetThreadPriority(tpLower);
 }
 
 void TEntryIconIndexThread::Execute()
 {
-    for (const TIconRequest &Item : FItems) {
-        if (Terminated())
+    std::vector<quint64> ShownKeys;
+    ShownKeys.reserve(FShown.size());
+    for (const TIconRequest &Item : FShown) {
+        if (!LookUp(Item))
             return;
-        std::optional<TShellFileType> Type;
-        if (FVirtualEntries)
-            Type = FTypes.OfExtension(Item.Name, Item.IsFolder);
-        else if (Item.LookAtFile)
-            Type = FTypes.OfPath(FFolder + Item.Name, Item.IsFolder);
-        else
-            Type = FTypes.OfName(Item.Name, Item.IsFolder);
-        if (Type) {
-            Type->TypeName.truncate(MaxTypeNameLength); // a no-op for the shared text of a short name
-            FResults.Add(
-                {Item.Key, std::move(Type->IconName), std::move(Type->GenericIconName), std::move(Type->TypeName)});
-        } else {
-            FResults.Add({Item.Key, {}, {}, {}, true});
-        }
-        if (FResults.Due())
-            HandOverIcons();
+        ShownKeys.push_back(Item.Key);
     }
+    std::sort(ShownKeys.begin(), ShownKeys.end());
+    for (const TIconRequest &Item : FOthers)
+        if (!std::binary_search(ShownKeys.begin(), ShownKeys.end(), Item.Key) && !LookUp(Item))
+            return;
     HandOverIcons();
+}
+
+bool TEntryIconIndexThread::LookUp(const TIconRequest &Item)
+{
+    if (Terminated())
+        return false;
+    std::optional<TShellFileType> Type;
+    if (FVirtualEntries)
+        Type = FTypes.OfExtension(Item.Name, Item.IsFolder);
+    else if (Item.LookAtFile)
+        Type = FTypes.OfPath(FFolder + Item.Name, Item.IsFolder);
+    else
+        Type = FTypes.OfName(Item.Name, Item.IsFolder);
+    if (Type) {
+        Type->TypeName.truncate(MaxTypeNameLength); // a no-op for the shared text of a short name
+        FResults.Add(
+            {Item.Key, std::move(Type->IconName), std::move(Type->GenericIconName), std::move(Type->TypeName)});
+    } else {
+        FResults.Add({Item.Key, {}, {}, {}, true});
+    }
+    if (FResults.Due())
+        HandOverIcons();
+    return true;
 }
 
 void TEntryIconIndexThread::HandOverIcons()

@@ -30,8 +30,8 @@ struct TIconResult {
     bool ContentDecides = false;
 };
 
-// Looks up icons and type names for the items of a loaded list, at "lower" priority, in the
-// order given (the list passes its visible rows first). With VirtualEntries (archive and network
+// Looks up icons and type names for the items of a loaded list, at "lower" priority: the shown
+// items first, then the others in the order given, skipping those already done as shown. With VirtualEntries (archive and network
 // locations) a folder gets the folder type and a file the type of its extension, without touching
 // anything on disk. Otherwise an item that may be looked at has the path Folder + Name itself
 // looked at, and its name when nothing is found there; any other item gets the type its name
@@ -48,8 +48,8 @@ class TEntryIconIndexThread : public TWorkerThread
     Q_OBJECT
 public:
     // Folder ends in "/".
-    TEntryIconIndexThread(const QString &Folder, bool VirtualEntries, std::vector<TIconRequest> Items,
-        QObject *Owner = nullptr);
+    TEntryIconIndexThread(const QString &Folder, bool VirtualEntries, std::vector<TIconRequest> Shown,
+        std::vector<TIconRequest> Others = {}, QObject *Owner = nullptr);
 
     std::function<void(std::vector<TIconResult> &&Batch)> OnIcons;
 
@@ -57,12 +57,14 @@ protected:
     void Execute() override;
 
 private:
+    bool LookUp(const TIconRequest &Item); // false once terminated
     void HandOverIcons();
 
     // Set at construction, read by the worker.
     const QString FFolder;
     const bool FVirtualEntries;
-    const std::vector<TIconRequest> FItems;
+    const std::vector<TIconRequest> FShown;
+    const std::vector<TIconRequest> FOthers;
 
     THandOverBatch<TIconResult> FResults; // worker only; handed over through Synchronize
     TShellFileTypes FTypes;               // worker only

@@ -183,6 +183,7 @@ void TFileList::LoadCurrentFolder()
     CancelRefreshFolderThread();
     FLoadDonePending = false;
     FPendingEntries.clear();
+    FLoadIconRequests.clear();
     FLoadEnding = false;
     FLoadStepTimer->stop();
     ClearView();
@@ -255,8 +256,7 @@ void TFileList::ReadTotalFolderSize()
 {
     Trace(QStringLiteral("ReadTotalFolderSize"));
     FCurrentFolderSize = 0;
-    for (int Row = 0; Row < FModel->rowCount(); ++Row)
-        FCurrentFolderSize += FModel->Item(Row).Data.Size;
+    FModel->ForEachItem([this](const TFileListModel::TItem &Item, int) { FCurrentFolderSize += Item.Data.Size; });
 }
 
 void TFileList::ChangeToParentFolder()
@@ -318,6 +318,7 @@ void TFileList::FillListThreadTerminated(TFillListViewThread *Thread)
     FFolderNames = Thread->FolderNames();
     FFolderType = Thread->FolderType();
     FVirtualEntries = Thread->VirtualEntries();
+    FLoadIconRequests = Thread->TakeIconRequests();
     FFillThread = nullptr;
     FLoadEnding = true;
     FLoadStepTimer->start();
@@ -337,10 +338,22 @@ void TFileList::LoadStep()
     QElapsedTimer Spent;
     Spent.start();
     do {
-        std::vector<TFillEntry> Batch = std::move(FPendingEntries.front());
-        FPendingEntries.pop_front();
-        AddEntries(std::move(Batch));
+        // A part of a batch at a time, so that a pass never runs long past LoadStepMs.
+        std::vector<TFillEntry> &Batch = FPendingEntries.front();
+        std::vector<TFillEntry> Part;
+        if (Batch.size() <= LoadPartSize) {
+            Part = std::move(Batch);
+            FPendingEntries.pop_front();
+        } else {
+            const auto PartEnd = Batch.begin() + LoadPartSize;
+            Part.assign(std::make_move_iterator(Batch.begin()), std::make_move_iterator(PartEnd));
+            Batch.erase(Batch.begin(), PartEnd);
+        }
+        AddEntries(std::move(Part));
     } while (!FPendingEntries.empty() && !Spent.hasExpired(LoadStepMs));
+    // Restarted, so that timers that came due during the pass run before the next one.
+    if (FLoadStepTimer->isActive())
+        FLoadStepTimer->start();
 }
 
 void TFileList::FinishLoad()
@@ -356,6 +369,7 @@ void TFileList::FinishLoad()
     ReadTotalFolderSize();
     if (FCalcSubFolderSize)
         CreateCalcSubFolderSizeThread();
+    FLoadIconVersion = FModel->Version();
     FLoadDonePending = true; // the load is done once its items are in order; then icons follow
     SortList();
 }
@@ -388,23 +402,26 @@ void TFileList::CreateFillIconThread()
     auto [FirstVisible, LastVisible] = VisibleRows ? VisibleRows() : std::pair<int, int>(0, -1);
     FirstVisible = qBound(0, FirstVisible, Count);
     LastVisible = qBound(FirstVisible - 1, LastVisible, Count - 1);
-    std::vector<TIconRequest> Requests;
-    Requests.reserve(size_t(Count));
-    auto Add = [&](const TFileListModel::TItem &Item, bool Shown) {
-        if (Item.HasIcon || (Item.ContentDecides && !Item.ContentAsked && !Shown))
+    std::vector<TIconRequest> Shown, Others;
+    auto Add = [](std::vector<TIconRequest> &Requests, const TFileListModel::TItem &Item, bool IsShown) {
+        if (Item.HasIcon || (Item.ContentDecides && !Item.ContentAsked && !IsShown))
             return;
-        const bool LookAtFile = Shown || Item.ContentDecides || (Item.Data.Attributes & faSysFile);
+        const bool LookAtFile = IsShown || Item.ContentDecides || (Item.Data.Attributes & faSysFile);
         Requests.push_back({Item.Key, Item.Data.Name, TFileListModel::IsFolderItem(Item), LookAtFile});
     };
     for (int Row = FirstVisible; Row <= LastVisible; ++Row)
-        Add(FModel->Item(Row), true);
-    FModel->ForEachItem([&](const TFileListModel::TItem &Item, int Row) {
-        if (Row < FirstVisible || Row > LastVisible)
-            Add(Item, false);
-    });
-    if (Requests.empty())
+        Add(Shown, FModel->Item(Row), true);
+    if (!FLoadIconRequests.empty() && FModel->Version() == FLoadIconVersion) {
+        // Right after a load no item has its type yet, and the fill made the requests already.
+        Others = std::move(FLoadIconRequests);
+    } else {
+        Others.reserve(size_t(Count));
+        FModel->ForEachItem([&](const TFileListModel::TItem &Item, int) { Add(Others, Item, false); });
+    }
+    FLoadIconRequests = {};
+    if (Shown.empty() && Others.empty())
         return;
-    auto *Thread = new TEntryIconIndexThread(FCurrentFolder, FVirtualEntries, std::move(Requests), this);
+    auto *Thread = new TEntryIconIndexThread(FCurrentFolder, FVirtualEntries, std::move(Shown), std::move(Others), this);
     const quint64 Generation = FGeneration;
     Thread->OnIcons = [this, Generation](std::vector<TIconResult> &&Icons) {
         if (Generation == FGeneration)

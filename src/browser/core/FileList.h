@@ -107,6 +107,7 @@ public:
     // Lists from this many items on are sorted on a worker.
     static constexpr size_t SortOnWorkerFrom = 5000;
     static constexpr qint64 LoadStepMs = 10; // batches taken in per pass of the event loop
+    static constexpr size_t LoadPartSize = 250; // entries taken in between two looks at the clock
 
     // Paste, move and delete: the list decides by its location whether the job may run, logs a
     // refusal, and hands an allowed job to StartCopyJob (the view opens its progress window).
@@ -200,4 +201,7 @@ private:
     bool FContentWanted = false;   // shown rows wait for a look at their files
     std::deque<std::vector<TFillEntry>> FPendingEntries; // handed over, not yet in the model
     bool FLoadEnding = false; // the fill worker ended; the load ends after its last batch
+    // The fill's icon requests, good while the model holds just what that load added.
+    std::vector<TIconRequest> FLoadIconRequests;
+    quint64 FLoadIconVersion = 0;
 };

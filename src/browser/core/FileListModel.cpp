@@ -199,13 +199,10 @@ TSortInput TFileListModel::SortInput(TFileSortType SortType, const QSet<QString>
     case fsFileDate:
     case fsFileCreated:
     case fsFileAccessed:
-        // Converted once per item here, not twice per comparison.
-        Input.Numbers.reserve(Count);
-        for (const TItem &It : FItems) {
-            const QDateTime &Date =
-                SortType == fsFileDate ? It.Data.Modified : (SortType == fsFileCreated ? It.Created : It.Accessed);
-            Input.Numbers.push_back(Date.isValid() ? Date.toMSecsSinceEpoch() : NoDate);
-        }
+        Input.Dates.reserve(Count);
+        for (const TItem &It : FItems)
+            Input.Dates.push_back(
+                SortType == fsFileDate ? It.Data.Modified : (SortType == fsFileCreated ? It.Created : It.Accessed));
         break;
     }
     return Input;

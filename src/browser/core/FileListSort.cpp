@@ -29,6 +29,12 @@ std::vector<int> SortOrder(const TSortInput &Input)
             TextKeys.push_back(Collator.sortKey(Text));
     }
     const std::vector<QCollatorSortKey> &Keys = TextKeys.empty() ? Input.Keys : TextKeys;
+    // Converted once per item, not twice per comparison.
+    std::vector<qint64> DateNumbers;
+    DateNumbers.reserve(Input.Dates.size());
+    for (const QDateTime &Date : Input.Dates)
+        DateNumbers.push_back(Date.isValid() ? Date.toMSecsSinceEpoch() : NoDate);
+    const std::vector<qint64> &Numbers = Input.Dates.empty() ? Input.Numbers : DateNumbers;
     auto Compare = [&](size_t A, size_t B) -> int {
         switch (Input.SortType) {
         case fsSubFolderCount:
@@ -36,7 +42,7 @@ std::vector<int> SortOrder(const TSortInput &Input)
         case fsFileSize:
         case fsFileDate:
         case fsFileCreated:
-        case fsFileAccessed: return CompareDescending(Input.Numbers[A], Input.Numbers[B]);
+        case fsFileAccessed: return CompareDescending(Numbers[A], Numbers[B]);
         default: return Keys[A].compare(Keys[B]);
         }
     };

@@ -5,6 +5,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -18,11 +19,12 @@ struct TSortInput {
     std::vector<char> IsFolder;
     std::vector<QCollatorSortKey> Keys; // fsFileName: the names' collation keys
     std::vector<QString> Texts;         // fsFileTypeName, fsFileAttr: collated where sorted
-    std::vector<qint64> Numbers;        // counts and sizes, larger first; dates as milliseconds
-                                        // since the epoch, newest first (NoDate for a missing one)
+    std::vector<qint64> Numbers;        // counts and sizes, larger first
+    std::vector<QDateTime> Dates;       // the date sorts: newest first, a missing one last;
+                                        // converted where sorted (costly for local times)
 };
 
-// A missing date in TSortInput::Numbers: it goes after every real one.
+// A missing date among the dates as numbers: it goes after every real one.
 constexpr qint64 NoDate = std::numeric_limits<qint64>::min();
 
 // The collation names and texts sort by: the user's, or English where the user's is the C

@@ -4,6 +4,7 @@
 #include "archives/core/FileListViewFill_Archive.h"
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
+#include "folders/core/helper_functions.h"
 
 #include <exception>
 
@@ -72,6 +73,9 @@ void TFillListViewThread::AddEntry(const TFillEntry &Entry, bool &Cancel)
     if (Cancel)
         return;
     FEntries.Add(TFillEntry(Entry));
+    // Its type is not known yet; a system file (a device, FIFO or socket) is looked at itself.
+    FIconRequests.push_back({quint64(FIconRequests.size()), Entry.Name, bool(Entry.Attributes & faDirectory),
+                             bool(Entry.Attributes & faSysFile)});
     if (FEntries.Due())
         HandOverEntries();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EntryIconIndexThread.h"
 #include "HandOverBatch.h"
 #include "core/WorkerThread.h"
 #include "folders/core/FileListViewFill.h"
@@ -47,6 +48,9 @@ public:
     TFolderType FolderType() const { return FFolderType; }
     bool VirtualEntries() const { return FVirtualEntries; }
     const QSet<QString> &FolderNames() const { return FFolderNames; }
+    // In the completion handler: an icon request for every entry handed over, keyed by its place
+    // among them (the key the list's model gives it), so that a huge list need not gather them.
+    std::vector<TIconRequest> TakeIconRequests() { return std::move(FIconRequests); }
     const QString &Folder() const { return FFolder; }
     const QString &SelectName() const { return FSelectName; }
 
@@ -72,4 +76,5 @@ private:
     TFolderType FFolderType = ftFolder;
     bool FVirtualEntries = false;
     QSet<QString> FFolderNames;
+    std::vector<TIconRequest> FIconRequests;
 };

@@ -1,6 +1,7 @@
 #include "FileListView_main.h"
 
 #include "FileListDelegate.h"
+#include "FileReportView.h"
 #include "app/core/Configuration.h"
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
@@ -48,7 +49,7 @@ TFileListView::TFileListView(int WindowNumber, QWidget *Parent)
     : QWidget(Parent)
     , FList(new TFileList(WindowNumber, this))
     , FDelegate(new TFileListDelegate(FList, this))
-    , FReport(new QTreeView(this))
+    , FReport(new TFileReportView(this))
     , FIcons(new QListView(this))
     , FStack(new QStackedLayout(this))
 {
@@ -57,8 +58,6 @@ TFileListView::TFileListView(int WindowNumber, QWidget *Parent)
     SetUpView(FIcons, FList, FDelegate);
     FReport->setObjectName(QStringLiteral("ReportView"));
     FIcons->setObjectName(QStringLiteral("IconView"));
-    FReport->setRootIsDecorated(false);
-    FReport->setUniformRowHeights(true);
     FReport->setAllColumnsShowFocus(true);
     FReport->setSortingEnabled(false);
     FReport->header()->setSectionsClickable(true);

@@ -320,7 +320,7 @@ void TFolderTreeModel::StartIconScan()
     if (Requests.empty())
         return;
     // Names are absolute paths: the thread looks at Folder + Name.
-    auto *Thread = new TEntryIconIndexThread(QString(), false, std::move(Requests), this);
+    auto *Thread = new TEntryIconIndexThread(QString(), false, std::move(Requests), {}, this);
     Thread->OnIcons = [this](std::vector<TIconResult> &&Batch) {
         for (const TIconResult &Result : Batch) {
             TNode *Node = FNodes.value(Result.Key);
