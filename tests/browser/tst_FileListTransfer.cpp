@@ -1,6 +1,7 @@
 #include "../folders/LogText.h"
 #include "app/core/Configuration.h"
 #include "base/Log.h"
+#include "archives/core/ArchiveBusy.h"
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
 #include "browser/ui/FileListView_main.h"
@@ -79,26 +80,37 @@ void tst_FileListTransfer::locationRules_data()
     QTest::addColumn<QString>("Location"); // a name in the test folder, or an smb:// path
     QTest::addColumn<QString>("Operation");
     QTest::addColumn<QString>("FirstLine"); // the transfer list's first line; "" for a plain file
+    QTest::addColumn<QString>("State");     // of the archive: "", "read-only", or "busy" (a job holds it)
     QTest::addColumn<QString>("Refusal");   // empty: the job starts
     const QString Network = QStringLiteral("Network identifier folders are read only");
     const QString RarReadOnly = QStringLiteral("Sorry, but RAR files are read only!");
     const QString ArchiveToArchive = QStringLiteral("You can not copy any file from archive to archive!");
-    const QString NoZip = QStringLiteral("Internal error - ZIP engine not loaded.");
-    QTest::newRow("paste, folder") << "plain" << "paste" << "" << "";
-    QTest::newRow("move, folder") << "plain" << "move" << "" << "";
-    QTest::newRow("delete, folder") << "plain" << "delete" << "" << "";
-    QTest::newRow("paste, network") << "smb://" << "paste" << "" << Network;
-    QTest::newRow("move, network") << "smb://" << "move" << "" << Network;
-    QTest::newRow("paste, RAR") << "a.rar" << "paste" << "" << RarReadOnly;
-    QTest::newRow("move, RAR") << "a.rar" << "move" << "" << RarReadOnly;
-    QTest::newRow("paste, ZIP") << "a.zip" << "paste" << "" << NoZip;
-    QTest::newRow("paste, ZIP from archive") << "a.zip" << "paste" << "RAR://|FROMFILE|2" << ArchiveToArchive;
-    QTest::newRow("delete, ZIP") << "a.zip" << "delete" << "" << NoZip;
-    QTest::newRow("paste, 7-Zip") << "a.7z" << "paste" << "" << "Orvanel can not paste files to 7zip archives yet!";
-    QTest::newRow("move, 7-Zip from archive") << "a.7z" << "move" << "ZIP://|FROMFILE|2" << ArchiveToArchive;
-    QTest::newRow("move from ZIP") << "plain" << "move" << "ZIP://|FROMFILE|2" << "Orvanel can not move from ZIP files";
-    QTest::newRow("move from RAR") << "plain" << "move" << "RAR://|FROMFILE|2" << RarReadOnly;
-    QTest::newRow("move from 7-Zip") << "plain" << "move" << "7ZIP://|FROMFILE|2" << "Orvanel can not move from 7zip files";
+    const QString ZipBusy = QStringLiteral("You can not run any operation which uses ZIP while a ZIP copy process is running!");
+    QTest::newRow("paste, folder") << "plain" << "paste" << "" << "" << "";
+    QTest::newRow("move, folder") << "plain" << "move" << "" << "" << "";
+    QTest::newRow("delete, folder") << "plain" << "delete" << "" << "" << "";
+    QTest::newRow("paste, network") << "smb://" << "paste" << "" << "" << Network;
+    QTest::newRow("move, network") << "smb://" << "move" << "" << "" << Network;
+    QTest::newRow("paste, RAR") << "a.rar" << "paste" << "" << "" << RarReadOnly;
+    QTest::newRow("move, RAR") << "a.rar" << "move" << "" << "" << RarReadOnly;
+    QTest::newRow("paste, ZIP") << "a.zip" << "paste" << "" << "" << "";
+    QTest::newRow("move, ZIP") << "a.zip" << "move" << "" << "" << "";
+    QTest::newRow("paste, read-only ZIP") << "a.zip" << "paste" << "" << "read-only"
+                                          << "Can not paste files into the target ZIP file. ZIP file is read only!";
+    QTest::newRow("paste, busy ZIP") << "a.zip" << "paste" << "" << "busy" << ZipBusy;
+    QTest::newRow("paste, ZIP from archive") << "a.zip" << "paste" << "RAR://|FROMFILE|2" << "" << ArchiveToArchive;
+    QTest::newRow("delete, ZIP") << "a.zip" << "delete" << "" << "" << "";
+    QTest::newRow("delete, busy ZIP") << "a.zip" << "delete" << "" << "busy" << ZipBusy;
+    QTest::newRow("paste, 7-Zip") << "a.7z" << "paste" << "" << "" << "Orvanel can not paste files to 7zip archives yet!";
+    QTest::newRow("move, 7-Zip") << "a.7z" << "move" << "" << "" << "";
+    QTest::newRow("move, busy 7-Zip") << "a.7z" << "move" << "" << "busy"
+                                      << "You can not run any operation which uses 7zip while a 7zip copy process is running";
+    QTest::newRow("move, 7-Zip from archive") << "a.7z" << "move" << "ZIP://|FROMFILE|2" << "" << ArchiveToArchive;
+    QTest::newRow("move from ZIP") << "plain" << "move" << "ZIP://|FROMFILE|2" << "" << "Orvanel can not move from ZIP files";
+    QTest::newRow("move from RAR") << "plain" << "move" << "RAR://|FROMFILE|2" << "" << RarReadOnly;
+    QTest::newRow("move from 7-Zip") << "plain" << "move" << "7ZIP://|FROMFILE|2" << "" << "Orvanel can not move from 7zip files";
+    QTest::newRow("paste from ZIP") << "plain" << "paste" << "ZIP://|FROMFILE|2" << "" << "";
+    QTest::newRow("paste from a busy ZIP") << "plain" << "paste" << "ZIP://|FROMFILE|2" << "busy" << ZipBusy;
 }
 
 // Each refusal is logged as an error and starts nothing; an allowed job reaches the view.
@@ -107,6 +119,7 @@ void tst_FileListTransfer::locationRules()
     QFETCH(QString, Location);
     QFETCH(QString, Operation);
     QFETCH(QString, FirstLine);
+    QFETCH(QString, State);
     QFETCH(QString, Refusal);
     QTemporaryDir Dir;
     const QString Source = Dir.path() + QStringLiteral("/source.txt");
@@ -124,7 +137,20 @@ void tst_FileListTransfer::locationRules()
     QVERIFY(Load(List, Folder));
     std::vector<TFileList::TCopyJob> Started;
     List.StartCopyJob = [&](const TFileList::TCopyJob &Job) { Started.push_back(Job); };
-    const QStringList Transfer = FirstLine.isEmpty() ? QStringList{Source} : QStringList{FirstLine, Source};
+    // The archive a job would use: the location, or the one the entry lines come from.
+    const QString SourceArchive = Dir.path() + QStringLiteral("/b.zip");
+    const QString Archive = FirstLine.isEmpty() ? Folder.chopped(1) : SourceArchive;
+    QStringList Transfer{Source};
+    if (!FirstLine.isEmpty()) {
+        WriteFile(SourceArchive, "not read");
+        const QString Prefix = FirstLine.left(FirstLine.indexOf(QLatin1Char('|')));
+        Transfer = QStringList{FirstLine, Prefix + QStringLiteral("|ROOTFOLDER|/"), Prefix + SourceArchive + QStringLiteral("/e.txt")};
+    }
+    if (State == QLatin1String("read-only"))
+        QVERIFY(QFile::setPermissions(Archive, QFileDevice::ReadOwner));
+    TArchiveHold Hold;
+    if (State == QLatin1String("busy"))
+        Hold = TArchiveHold(Archive);
     const QString LogBefore = LogText();
     if (Operation == QLatin1String("paste"))
         List.PasteFileList(-1, Transfer);
@@ -141,7 +167,12 @@ void tst_FileListTransfer::locationRules()
     QCOMPARE(Started.size(), size_t(1));
     QCOMPARE(Started[0].List, Transfer);
     QCOMPARE(Started[0].Kind, Operation == QLatin1String("paste") ? ckCopy : Operation == QLatin1String("move") ? ckMove : ckDelete);
-    QCOMPARE(Started[0].Target, Operation == QLatin1String("delete") ? QString() : Folder);
+    // Inside an archive the target carries its prefix, and the list is reloaded after the job.
+    const QString Prefix = Location.endsWith(QLatin1String(".zip")) ? QStringLiteral("ZIP://")
+        : Location.endsWith(QLatin1String(".7z"))                   ? QStringLiteral("7ZIP://")
+                                                                    : QString();
+    QCOMPARE(Started[0].Target, Operation == QLatin1String("delete") ? QString() : Prefix + Folder);
+    QCOMPARE(Started[0].Reload, !Prefix.isEmpty());
     QVERIFY(Started[0].Ask);
 }
 

@@ -66,6 +66,13 @@ std::vector<TArchiveAddition> CollectAdditions(const QStringList &Sources, const
 bool AddTo7zip(const QString &Archive, const std::vector<TArchiveAddition> &Additions, QString &Error,
     const TArchiveStamp *Expected = nullptr);
 
+// Writes the additions into a ZIP or 7-Zip archive in one change (an existing entry of the same
+// name is replaced). False with Error when the archive was left as it was.
+bool WriteIntoArchive(const QString &Archive, TFolderType Type, const std::vector<TArchiveAddition> &Additions,
+    QString &Error, const TArchiveStamp *Expected = nullptr);
+// Deletes the sources of additions that are now in an archive; folders only once empty.
+void RemoveAddedSources(const std::vector<TArchiveAddition> &Additions);
+
 // Moves plain files and folders into a ZIP or 7-Zip archive: the sources are deleted only after
 // the new archive is in place, and only those that were added. Returns false with Error when the
 // archive was not changed (then nothing is deleted).
