@@ -24,10 +24,11 @@ struct TExtracted {
 };
 
 // Regular files below Folder (links not followed) whose content is Data.
-QStringList FilesHolding(const QString &Folder, const QByteArray &Data)
+QStringList FilesHolding(const QString &Folder, const QByteArray &Data, bool Below = true)
 {
     QStringList Found;
-    QDirIterator It(Folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    QDirIterator It(Folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+        Below ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
     while (It.hasNext()) {
         const QString File = It.next();
         if (ReadAll(File) == Data)
@@ -159,7 +160,10 @@ void tst_ArchiveExtract::hostileEntriesStayInside()
     }
     }
     QCOMPARE(ReadAll(Outside + "/canary"), QByteArray("canary"));
-    QCOMPARE(FilesHolding(QDir::tempPath(), "evil"), QStringList());
+    // The hostile names climb at most two levels from a folder below the private temporary
+    // folder; the shared temporary folder itself may hold any amount of other files.
+    QCOMPARE(FilesHolding(GetTempFolder(), "evil"), QStringList());
+    QCOMPARE(FilesHolding(QDir::tempPath(), "evil", false), QStringList());
     QCOMPARE(FilesHolding(Dir.path(), "evil"), QStringList());
     QCOMPARE(ReadAll(Fine), QByteArray("fine"));
 }

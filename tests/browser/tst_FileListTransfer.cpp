@@ -2,6 +2,7 @@
 #include "app/core/Configuration.h"
 #include "base/Log.h"
 #include "archives/core/ArchiveBusy.h"
+#include "archives/core/ArchiveChanges.h"
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
 #include "browser/ui/FileListView_main.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QItemSelectionModel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -73,6 +75,8 @@ private slots:
     void pasteRunsInAProgressWindow();
     void dropCopiesOrMoves_data();
     void dropCopiesOrMoves();
+    void archiveWindowTransfers();
+    void busyArchiveRefusesLoading();
 };
 
 void tst_FileListTransfer::locationRules_data()
@@ -295,3 +299,72 @@ void tst_FileListTransfer::dropCopiesOrMoves()
 
 QTEST_MAIN(tst_FileListTransfer)
 #include "tst_FileListTransfer.moc"
+
+// A ZIP window gives its selection as an archive list (a folder as the files below it), a paste
+// of it into a folder extracts them there, and a paste into the ZIP window adds to the archive
+// and reloads the window.
+void tst_FileListTransfer::archiveWindowTransfers()
+{
+    QTemporaryDir Dir;
+    const QString Archive = Dir.path() + QStringLiteral("/a.zip");
+    WriteFile(Dir.path() + QStringLiteral("/in/b.txt"), "bee");
+    WriteFile(Dir.path() + QStringLiteral("/new.txt"), "new");
+    {
+        TZipChange Make(Archive);
+        QVERIFY(Make.AddFile(QStringLiteral("docs/b.txt"), Dir.path() + QStringLiteral("/in/b.txt")));
+        QVERIFY(Make.AddFile(QStringLiteral("top.txt"), Dir.path() + QStringLiteral("/in/b.txt")));
+        QVERIFY(Make.Commit());
+    }
+    QVERIFY(QDir().mkpath(Dir.path() + QStringLiteral("/dst")));
+    ProgramSettings() = TConfiguration();
+    TFileListView Zip(1);
+    TFileListView Plain(2);
+    QVERIFY(Load(*Zip.List(), Archive + QLatin1Char('/')));
+    QVERIFY(Load(*Plain.List(), Dir.path() + QStringLiteral("/dst/")));
+    const int Docs = RowOf(*Zip.List(), QStringLiteral("docs"));
+    QVERIFY(Docs >= 0);
+    Zip.List()->Selection()->select(Zip.List()->Model()->index(Docs, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QStringList Lines = Zip.List()->CopyFileList();
+    QCOMPARE(Lines, QStringList({QStringLiteral("ZIP://|FROMFILE|1"), QStringLiteral("ZIP://|ROOTFOLDER|/"),
+                                 QStringLiteral("ZIP://") + Archive + QStringLiteral("/docs/b.txt")}));
+    Plain.List()->PasteFileList(-1, Lines);
+    QTRY_VERIFY_WITH_TIMEOUT(NoCopyWindowOpen(), 10000);
+    QFile Extracted(Dir.path() + QStringLiteral("/dst/docs/b.txt"));
+    QVERIFY(Extracted.open(QIODevice::ReadOnly));
+    QCOMPARE(Extracted.readAll(), QByteArray("bee"));
+
+    const quint64 Loads = Zip.List()->LoadNumber();
+    Zip.List()->PasteFileList(-1, {Dir.path() + QStringLiteral("/new.txt")});
+    QTRY_VERIFY_WITH_TIMEOUT(NoCopyWindowOpen(), 10000);
+    QTRY_VERIFY(Zip.List()->LoadNumber() != Loads && !Zip.List()->Loading());
+    QVERIFY(RowOf(*Zip.List(), QStringLiteral("new.txt")) >= 0);
+}
+
+// While a job holds an archive, a window showing it neither reloads nor is entered.
+void tst_FileListTransfer::busyArchiveRefusesLoading()
+{
+    QTemporaryDir Dir;
+    const QString Archive = Dir.path() + QStringLiteral("/a.zip");
+    WriteFile(Dir.path() + QStringLiteral("/f.txt"));
+    {
+        TZipChange Make(Archive);
+        QVERIFY(Make.AddFile(QStringLiteral("f.txt"), Dir.path() + QStringLiteral("/f.txt")));
+        QVERIFY(Make.Commit());
+    }
+    TFileList Showing(1);
+    TFileList Entering(2);
+    QVERIFY(Load(Showing, Archive + QLatin1Char('/')));
+    QVERIFY(Load(Entering, Dir.path() + QLatin1Char('/')));
+    TArchiveHold Hold(Archive);
+    QVERIFY(Hold.Held());
+    const quint64 Loads = Showing.LoadNumber();
+    const QString LogBefore = LogText();
+    Showing.LoadCurrentFolder();
+    Entering.SetCurrentFolder(Archive + QStringLiteral("/"));
+    QCOMPARE(Showing.LoadNumber(), Loads);
+    QCOMPARE(Entering.CurrentFolder(), Dir.path() + QLatin1Char('/'));
+    QTRY_COMPARE(LogText().mid(LogBefore.size()).count(QStringLiteral("while a ZIP copy process is running")), 2);
+    Hold.Release();
+    QVERIFY(Load(Entering, Archive + QLatin1Char('/')));
+}

@@ -21,6 +21,14 @@
 #include <unistd.h>
 #include <zip.h>
 
+bool ArchiveReadOnly(const QString &Archive)
+{
+    // The read-only attribute is the owner's missing write right, which holds for root too.
+    const QByteArray Raw = EncodeFileName(Archive);
+    struct stat St;
+    return ::stat(Raw.constData(), &St) == 0 && (!(St.st_mode & S_IWUSR) || ::access(Raw.constData(), W_OK) != 0);
+}
+
 namespace {
 
 QString ChangeFailedText(const QString &Reason)
@@ -35,10 +43,7 @@ bool MayWrite(const QString &Archive, const TArchiveStamp *Expected, const QStri
         Error = Tr(TStr::Archive_Change_Error_Stale);
         return false;
     }
-    // The read-only attribute is the owner's missing write right, which holds for root too.
-    const QByteArray Raw = EncodeFileName(Archive);
-    struct stat St;
-    if (::stat(Raw.constData(), &St) == 0 && (!(St.st_mode & S_IWUSR) || ::access(Raw.constData(), W_OK) != 0)) {
+    if (ArchiveReadOnly(Archive)) {
         Error = ReadOnlyText;
         return false;
     }

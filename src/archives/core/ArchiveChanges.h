@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+// Whether an existing archive file refuses changes: its owner's write right is missing (the
+// read-only attribute, which holds for root too) or the file cannot be written.
+bool ArchiveReadOnly(const QString &Archive);
+
 // Changes to a ZIP archive, collected and then written at once by Commit(): the whole new
 // archive goes to a temporary file beside the old one and is renamed over it, so that a failed
 // or stopped change (a full disk, a source that vanished) leaves the original byte-identical.

@@ -8,6 +8,7 @@
 #include "FolderWatchThread.h"
 #include "RefreshFileListViewThread.h"
 #include "archives/core/ArchiveBusy.h"
+#include "archives/core/ArchiveChanges.h"
 #include "archives/core/FileListViewFill_Archive.h"
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
@@ -735,7 +736,7 @@ QString TFileList::TransferRefusal(const QStringList &List, bool Move) const
     case ftZIP:
         if (FromArchive)
             return Tr(TStr::FileListView_Paste_Error_InternalArchiveMove);
-        if (!QFileInfo(Place.ArchiveFile).isWritable())
+        if (ArchiveReadOnly(Place.ArchiveFile))
             return Tr(TStr::FileListView_Paste_Error_ZipFileIsReadOnly);
         return Busy;
     case ft7zip:
@@ -800,7 +801,7 @@ bool TFileList::AcceptsDrop(const QStringList &List, bool FromThisList, int Targ
         return false;
     // From elsewhere into a ZIP archive that may be written.
     if (FFolderType == ftZIP)
-        return !FromThisList && QFileInfo(GetFolderType(FCurrentFolder).ArchiveFile).isWritable();
+        return !FromThisList && !ArchiveReadOnly(GetFolderType(FCurrentFolder).ArchiveFile);
     if (FFolderType != ftFolder)
         return false;
     if (!FromThisList)
