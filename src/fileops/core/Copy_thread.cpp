@@ -311,12 +311,12 @@ void TFileCopyThread::TJob::Run()
         lkInformation, 10);
     Log(QStringLiteral("MainForm:CopyThread:Status:Copy mode: ") + QString::number(T.Kind), lkNotice, 15);
     try {
-        if (!HoldArchives())
-            ;
-        else if (T.Kind == ckDelete)
-            DeletePass();
-        else
-            CopyPass();
+        if (HoldArchives()) {
+            if (T.Kind == ckDelete)
+                DeletePass();
+            else
+                CopyPass();
+        }
     } catch (const std::exception &E) {
         Log(QStringLiteral("MainForm:CopyThread:Exception:") + QString::fromLocal8Bit(E.what()), lkError, 1000);
     }
