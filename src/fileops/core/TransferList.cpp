@@ -55,8 +55,11 @@ std::vector<TArchiveSource> ArchiveSources(const QStringList &List)
         const QString Rest = Line.mid(ArchiveLinePrefix(Type).size());
         if (Index < 2) {
             // Line 1 holds the root; the window number of line 0 names no file here.
-            if (Index == 1 && Rest.startsWith(RootMarker))
-                Root = Rest.mid(RootMarker.size()).mid(Rest.mid(RootMarker.size()).startsWith(QLatin1Char('/')) ? 1 : 0);
+            if (Index == 1 && Rest.startsWith(RootMarker)) {
+                Root = Rest.mid(RootMarker.size());
+                if (Root.startsWith(QLatin1Char('/')))
+                    Root.remove(0, 1);
+            }
             continue;
         }
         TArchiveSource *Source = Sources.empty() ? nullptr : &Sources.back();
