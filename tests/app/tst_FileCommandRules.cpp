@@ -173,11 +173,10 @@ void tst_FileCommandRules::locationRefusals_data()
     QTest::addColumn<QString>("NewFolder");
     QTest::addColumn<QString>("Rename");
     QTest::addColumn<QString>("Delete");
-    const QString ZipNotLoaded = Tr(TStr::Trans_MainForm_Delete_ZIPInternalError);
     QTest::newRow("folder") << int(ftFolder) << "" << "" << "";
     QTest::newRow("network") << int(ftNetwork) << "Network idetifier folders are read only!"
                              << "Network idetifier folders are read only!" << "Network identifier folders are read only";
-    QTest::newRow("zip") << int(ftZIP) << ZipNotLoaded << ZipNotLoaded << ZipNotLoaded;
+    QTest::newRow("zip") << int(ftZIP) << "" << "" << "";
     QTest::newRow("rar") << int(ftRAR) << "Sorry, but RAR files are read only!" << "Sorry, but RAR files are read only!"
                          << "Sorry, but RAR files are read only!";
     QTest::newRow("7zip") << int(ft7zip) << "Can not create emtpy folder in 7zip file"

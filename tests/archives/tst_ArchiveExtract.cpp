@@ -44,7 +44,8 @@ TExtracted Extract(const QString &Archive, TFolderType Type, const QString &Targ
     Job.Archive = Archive;
     Job.Type = Type;
     Job.TargetFolder = Target;
-    Job.Replace = Replace;
+    if (Replace)
+        Job.Replace = [Replace](const QString &, const QString &Place) { return Replace(Place); };
     Job.OnFailed = [&Result](const QString &Entry, TExtractFailure Why) {
         Result.Failed << Entry;
         Result.Why.insert(Entry, Why);

@@ -1,6 +1,8 @@
 #include "../folders/LogText.h"
 #include "app/core/Configuration.h"
 #include "base/Log.h"
+#include "archives/core/ArchiveBusy.h"
+#include "archives/core/ArchiveChanges.h"
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
 #include "browser/ui/FileListView_main.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QItemSelectionModel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -72,6 +75,8 @@ private slots:
     void pasteRunsInAProgressWindow();
     void dropCopiesOrMoves_data();
     void dropCopiesOrMoves();
+    void archiveWindowTransfers();
+    void busyArchiveRefusesLoading();
 };
 
 void tst_FileListTransfer::locationRules_data()
@@ -79,26 +84,37 @@ void tst_FileListTransfer::locationRules_data()
     QTest::addColumn<QString>("Location"); // a name in the test folder, or an smb:// path
     QTest::addColumn<QString>("Operation");
     QTest::addColumn<QString>("FirstLine"); // the transfer list's first line; "" for a plain file
+    QTest::addColumn<QString>("State");     // of the archive: "", "read-only", or "busy" (a job holds it)
     QTest::addColumn<QString>("Refusal");   // empty: the job starts
     const QString Network = QStringLiteral("Network identifier folders are read only");
     const QString RarReadOnly = QStringLiteral("Sorry, but RAR files are read only!");
     const QString ArchiveToArchive = QStringLiteral("You can not copy any file from archive to archive!");
-    const QString NoZip = QStringLiteral("Internal error - ZIP engine not loaded.");
-    QTest::newRow("paste, folder") << "plain" << "paste" << "" << "";
-    QTest::newRow("move, folder") << "plain" << "move" << "" << "";
-    QTest::newRow("delete, folder") << "plain" << "delete" << "" << "";
-    QTest::newRow("paste, network") << "smb://" << "paste" << "" << Network;
-    QTest::newRow("move, network") << "smb://" << "move" << "" << Network;
-    QTest::newRow("paste, RAR") << "a.rar" << "paste" << "" << RarReadOnly;
-    QTest::newRow("move, RAR") << "a.rar" << "move" << "" << RarReadOnly;
-    QTest::newRow("paste, ZIP") << "a.zip" << "paste" << "" << NoZip;
-    QTest::newRow("paste, ZIP from archive") << "a.zip" << "paste" << "RAR://|FROMFILE|2" << ArchiveToArchive;
-    QTest::newRow("delete, ZIP") << "a.zip" << "delete" << "" << NoZip;
-    QTest::newRow("paste, 7-Zip") << "a.7z" << "paste" << "" << "Orvanel can not paste files to 7zip archives yet!";
-    QTest::newRow("move, 7-Zip from archive") << "a.7z" << "move" << "ZIP://|FROMFILE|2" << ArchiveToArchive;
-    QTest::newRow("move from ZIP") << "plain" << "move" << "ZIP://|FROMFILE|2" << "Orvanel can not move from ZIP files";
-    QTest::newRow("move from RAR") << "plain" << "move" << "RAR://|FROMFILE|2" << RarReadOnly;
-    QTest::newRow("move from 7-Zip") << "plain" << "move" << "7ZIP://|FROMFILE|2" << "Orvanel can not move from 7zip files";
+    const QString ZipBusy = QStringLiteral("You can not run any operation which uses ZIP while a ZIP copy process is running!");
+    QTest::newRow("paste, folder") << "plain" << "paste" << "" << "" << "";
+    QTest::newRow("move, folder") << "plain" << "move" << "" << "" << "";
+    QTest::newRow("delete, folder") << "plain" << "delete" << "" << "" << "";
+    QTest::newRow("paste, network") << "smb://" << "paste" << "" << "" << Network;
+    QTest::newRow("move, network") << "smb://" << "move" << "" << "" << Network;
+    QTest::newRow("paste, RAR") << "a.rar" << "paste" << "" << "" << RarReadOnly;
+    QTest::newRow("move, RAR") << "a.rar" << "move" << "" << "" << RarReadOnly;
+    QTest::newRow("paste, ZIP") << "a.zip" << "paste" << "" << "" << "";
+    QTest::newRow("move, ZIP") << "a.zip" << "move" << "" << "" << "";
+    QTest::newRow("paste, read-only ZIP") << "a.zip" << "paste" << "" << "read-only"
+                                          << "Can not paste files into the target ZIP file. ZIP file is read only!";
+    QTest::newRow("paste, busy ZIP") << "a.zip" << "paste" << "" << "busy" << ZipBusy;
+    QTest::newRow("paste, ZIP from archive") << "a.zip" << "paste" << "RAR://|FROMFILE|2" << "" << ArchiveToArchive;
+    QTest::newRow("delete, ZIP") << "a.zip" << "delete" << "" << "" << "";
+    QTest::newRow("delete, busy ZIP") << "a.zip" << "delete" << "" << "busy" << ZipBusy;
+    QTest::newRow("paste, 7-Zip") << "a.7z" << "paste" << "" << "" << "Orvanel can not paste files to 7zip archives yet!";
+    QTest::newRow("move, 7-Zip") << "a.7z" << "move" << "" << "" << "";
+    QTest::newRow("move, busy 7-Zip") << "a.7z" << "move" << "" << "busy"
+                                      << "You can not run any operation which uses 7zip while a 7zip copy process is running";
+    QTest::newRow("move, 7-Zip from archive") << "a.7z" << "move" << "ZIP://|FROMFILE|2" << "" << ArchiveToArchive;
+    QTest::newRow("move from ZIP") << "plain" << "move" << "ZIP://|FROMFILE|2" << "" << "Orvanel can not move from ZIP files";
+    QTest::newRow("move from RAR") << "plain" << "move" << "RAR://|FROMFILE|2" << "" << RarReadOnly;
+    QTest::newRow("move from 7-Zip") << "plain" << "move" << "7ZIP://|FROMFILE|2" << "" << "Orvanel can not move from 7zip files";
+    QTest::newRow("paste from ZIP") << "plain" << "paste" << "ZIP://|FROMFILE|2" << "" << "";
+    QTest::newRow("paste from a busy ZIP") << "plain" << "paste" << "ZIP://|FROMFILE|2" << "busy" << ZipBusy;
 }
 
 // Each refusal is logged as an error and starts nothing; an allowed job reaches the view.
@@ -107,6 +123,7 @@ void tst_FileListTransfer::locationRules()
     QFETCH(QString, Location);
     QFETCH(QString, Operation);
     QFETCH(QString, FirstLine);
+    QFETCH(QString, State);
     QFETCH(QString, Refusal);
     QTemporaryDir Dir;
     const QString Source = Dir.path() + QStringLiteral("/source.txt");
@@ -124,7 +141,20 @@ void tst_FileListTransfer::locationRules()
     QVERIFY(Load(List, Folder));
     std::vector<TFileList::TCopyJob> Started;
     List.StartCopyJob = [&](const TFileList::TCopyJob &Job) { Started.push_back(Job); };
-    const QStringList Transfer = FirstLine.isEmpty() ? QStringList{Source} : QStringList{FirstLine, Source};
+    // The archive a job would use: the location, or the one the entry lines come from.
+    const QString SourceArchive = Dir.path() + QStringLiteral("/b.zip");
+    const QString Archive = FirstLine.isEmpty() ? Folder.chopped(1) : SourceArchive;
+    QStringList Transfer{Source};
+    if (!FirstLine.isEmpty()) {
+        WriteFile(SourceArchive, "not read");
+        const QString Prefix = FirstLine.left(FirstLine.indexOf(QLatin1Char('|')));
+        Transfer = QStringList{FirstLine, Prefix + QStringLiteral("|ROOTFOLDER|/"), Prefix + SourceArchive + QStringLiteral("/e.txt")};
+    }
+    if (State == QLatin1String("read-only"))
+        QVERIFY(QFile::setPermissions(Archive, QFileDevice::ReadOwner));
+    TArchiveHold Hold;
+    if (State == QLatin1String("busy"))
+        Hold = TArchiveHold(Archive);
     const QString LogBefore = LogText();
     if (Operation == QLatin1String("paste"))
         List.PasteFileList(-1, Transfer);
@@ -141,7 +171,12 @@ void tst_FileListTransfer::locationRules()
     QCOMPARE(Started.size(), size_t(1));
     QCOMPARE(Started[0].List, Transfer);
     QCOMPARE(Started[0].Kind, Operation == QLatin1String("paste") ? ckCopy : Operation == QLatin1String("move") ? ckMove : ckDelete);
-    QCOMPARE(Started[0].Target, Operation == QLatin1String("delete") ? QString() : Folder);
+    // Inside an archive the target carries its prefix, and the list is reloaded after the job.
+    const QString Prefix = Location.endsWith(QLatin1String(".zip")) ? QStringLiteral("ZIP://")
+        : Location.endsWith(QLatin1String(".7z"))                   ? QStringLiteral("7ZIP://")
+                                                                    : QString();
+    QCOMPARE(Started[0].Target, Operation == QLatin1String("delete") ? QString() : Prefix + Folder);
+    QCOMPARE(Started[0].Reload, !Prefix.isEmpty());
     QVERIFY(Started[0].Ask);
 }
 
@@ -264,3 +299,72 @@ void tst_FileListTransfer::dropCopiesOrMoves()
 
 QTEST_MAIN(tst_FileListTransfer)
 #include "tst_FileListTransfer.moc"
+
+// A ZIP window gives its selection as an archive list (a folder as the files below it), a paste
+// of it into a folder extracts them there, and a paste into the ZIP window adds to the archive
+// and reloads the window.
+void tst_FileListTransfer::archiveWindowTransfers()
+{
+    QTemporaryDir Dir;
+    const QString Archive = Dir.path() + QStringLiteral("/a.zip");
+    WriteFile(Dir.path() + QStringLiteral("/in/b.txt"), "bee");
+    WriteFile(Dir.path() + QStringLiteral("/new.txt"), "new");
+    {
+        TZipChange Make(Archive);
+        QVERIFY(Make.AddFile(QStringLiteral("docs/b.txt"), Dir.path() + QStringLiteral("/in/b.txt")));
+        QVERIFY(Make.AddFile(QStringLiteral("top.txt"), Dir.path() + QStringLiteral("/in/b.txt")));
+        QVERIFY(Make.Commit());
+    }
+    QVERIFY(QDir().mkpath(Dir.path() + QStringLiteral("/dst")));
+    ProgramSettings() = TConfiguration();
+    TFileListView Zip(1);
+    TFileListView Plain(2);
+    QVERIFY(Load(*Zip.List(), Archive + QLatin1Char('/')));
+    QVERIFY(Load(*Plain.List(), Dir.path() + QStringLiteral("/dst/")));
+    const int Docs = RowOf(*Zip.List(), QStringLiteral("docs"));
+    QVERIFY(Docs >= 0);
+    Zip.List()->Selection()->select(Zip.List()->Model()->index(Docs, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QStringList Lines = Zip.List()->CopyFileList();
+    QCOMPARE(Lines, QStringList({QStringLiteral("ZIP://|FROMFILE|1"), QStringLiteral("ZIP://|ROOTFOLDER|/"),
+                                 QStringLiteral("ZIP://") + Archive + QStringLiteral("/docs/b.txt")}));
+    Plain.List()->PasteFileList(-1, Lines);
+    QTRY_VERIFY_WITH_TIMEOUT(NoCopyWindowOpen(), 10000);
+    QFile Extracted(Dir.path() + QStringLiteral("/dst/docs/b.txt"));
+    QVERIFY(Extracted.open(QIODevice::ReadOnly));
+    QCOMPARE(Extracted.readAll(), QByteArray("bee"));
+
+    const quint64 Loads = Zip.List()->LoadNumber();
+    Zip.List()->PasteFileList(-1, {Dir.path() + QStringLiteral("/new.txt")});
+    QTRY_VERIFY_WITH_TIMEOUT(NoCopyWindowOpen(), 10000);
+    QTRY_VERIFY(Zip.List()->LoadNumber() != Loads && !Zip.List()->Loading());
+    QVERIFY(RowOf(*Zip.List(), QStringLiteral("new.txt")) >= 0);
+}
+
+// While a job holds an archive, a window showing it neither reloads nor is entered.
+void tst_FileListTransfer::busyArchiveRefusesLoading()
+{
+    QTemporaryDir Dir;
+    const QString Archive = Dir.path() + QStringLiteral("/a.zip");
+    WriteFile(Dir.path() + QStringLiteral("/f.txt"));
+    {
+        TZipChange Make(Archive);
+        QVERIFY(Make.AddFile(QStringLiteral("f.txt"), Dir.path() + QStringLiteral("/f.txt")));
+        QVERIFY(Make.Commit());
+    }
+    TFileList Showing(1);
+    TFileList Entering(2);
+    QVERIFY(Load(Showing, Archive + QLatin1Char('/')));
+    QVERIFY(Load(Entering, Dir.path() + QLatin1Char('/')));
+    TArchiveHold Hold(Archive);
+    QVERIFY(Hold.Held());
+    const quint64 Loads = Showing.LoadNumber();
+    const QString LogBefore = LogText();
+    Showing.LoadCurrentFolder();
+    Entering.SetCurrentFolder(Archive + QStringLiteral("/"));
+    QCOMPARE(Showing.LoadNumber(), Loads);
+    QCOMPARE(Entering.CurrentFolder(), Dir.path() + QLatin1Char('/'));
+    QTRY_COMPARE(LogText().mid(LogBefore.size()).count(QStringLiteral("while a ZIP copy process is running")), 2);
+    Hold.Release();
+    QVERIFY(Load(Entering, Archive + QLatin1Char('/')));
+}

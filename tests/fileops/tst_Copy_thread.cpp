@@ -1,11 +1,16 @@
+#include "../Unprivileged.h"
+#include "../archives/ArchiveFixtures.h"
+#include "archives/core/ArchiveBusy.h"
 #include "core/FileNameCodec.h"
 #include "fileops/core/Copy_thread.h"
-#include "../Unprivileged.h"
+#include "fileops/core/TransferList.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -186,6 +191,16 @@ struct TSmallDisk {
     }
 };
 
+// An archive transfer list: the two header lines, then one line per entry.
+QStringList ArchiveList(TFolderType Type, const QString &Archive, const QString &Root, const QStringList &Entries)
+{
+    return ArchiveTransferList(Type, 2, Archive, Root, Entries);
+}
+
+// The standard test archive: a file at the top, a folder with an explicit entry and one without.
+const QList<TTestEntry> Tree = {
+    {"a.txt", "top"}, {"docs/", "", 'd'}, {"docs/b.txt", "bee"}, {"docs/sub/c.txt", "sea"}};
+
 } // namespace
 
 class tst_Copy_thread : public QObject
@@ -212,6 +227,22 @@ private slots:
     void pauseHoldsTheWorker();
     void cancelMidFileKeepsTheOldTarget();
     void silentDeleteRemovesTree();
+    void extractsArchiveEntries_data();
+    void extractsArchiveEntries();
+    void extractionClashFollowsTheAnswer_data();
+    void extractionClashFollowsTheAnswer();
+    void hostileEntriesStayInTheTarget_data();
+    void hostileEntriesStayInTheTarget();
+    void addsToArchives_data();
+    void addsToArchives();
+    void entryClashFollowsTheAnswer_data();
+    void entryClashFollowsTheAnswer();
+    void moveIntoReadOnlyArchiveKeepsSources();
+    void moveOfTheArchiveIntoItselfIsRefused();
+    void deletesZipEntries_data();
+    void deletesZipEntries();
+    void busyArchiveRefusesSecondJob_data();
+    void busyArchiveRefusesSecondJob();
 
 private:
     std::unique_ptr<TRawTempDir> FDir;
@@ -628,3 +659,294 @@ void tst_Copy_thread::silentDeleteRemovesTree()
 
 QTEST_GUILESS_MAIN(tst_Copy_thread)
 #include "tst_Copy_thread.moc"
+
+void tst_Copy_thread::extractsArchiveEntries_data()
+{
+    QTest::addColumn<int>("Type");
+    QTest::addColumn<QString>("Root");
+    QTest::addColumn<QStringList>("Entries");
+    QTest::addColumn<QStringList>("Written"); // path in the target, "=", content
+    QTest::addColumn<int>("NotFound");        // entries the log reports as not found
+    const QStringList Whole = {"a.txt", "docs/b.txt", "docs/sub/c.txt"};
+    const QStringList WholeWritten = {"a.txt=top", "docs/b.txt=bee", "docs/sub/c.txt=sea"};
+    QTest::newRow("zip, top") << int(ftZIP) << "" << Whole << WholeWritten << 0;
+    QTest::newRow("7z, top") << int(ft7zip) << "" << Whole << WholeWritten << 0;
+    QTest::newRow("zip, inside docs") << int(ftZIP) << "docs/" << QStringList{"docs/b.txt", "docs/sub/c.txt"}
+                                      << QStringList{"b.txt=bee", "sub/c.txt=sea"} << 0;
+    QTest::newRow("7z, inside docs/sub") << int(ft7zip) << "docs/sub/" << QStringList{"docs/sub/c.txt"}
+                                         << QStringList{"c.txt=sea"} << 0;
+    QTest::newRow("zip, other case") << int(ftZIP) << "" << QStringList{"A.TXT"} << QStringList{"a.txt=top"} << 0;
+    QTest::newRow("zip, missing entry") << int(ftZIP) << "" << QStringList{"gone.txt", "a.txt"}
+                                        << QStringList{"a.txt=top"} << 1;
+    QTest::newRow("rar") << int(ftRAR) << "" << QStringList{"test.txt", "testdir/test.txt"}
+                         << QStringList{"test.txt=test text document\\r\\n", "testdir/test.txt=test text document\\r\\n"} << 0;
+}
+
+// Entries land below the target at their paths below the window's folder; the counts follow.
+void tst_Copy_thread::extractsArchiveEntries()
+{
+    QFETCH(int, Type);
+    QFETCH(QString, Root);
+    QFETCH(QStringList, Entries);
+    QFETCH(QStringList, Written);
+    QFETCH(int, NotFound);
+    QString Archive = FDir->filePath(Type == ft7zip ? "t.7z" : "t.zip");
+    if (Type == ftRAR)
+        Archive = qEnvironmentVariable("OV_SOURCE_DIR") + "/tests/archives/data/rar/rar.rar";
+    else
+        QVERIFY(MakeArchive(Archive, TFolderType(Type), Tree));
+    TJobRunner Runner;
+    const TRun &Run = Runner.Start(ckCopy, ArchiveList(TFolderType(Type), Archive, Root, Entries), FTarget);
+    QCOMPARE(Run.Errors, QStringList());
+    QCOMPARE(Run.TotalFiles, qint64(Entries.size()));
+    QCOMPARE(Run.FilesDone, qint64(Entries.size() - NotFound));
+    QStringList Found;
+    QDirIterator It(FTarget, QDir::Files, QDirIterator::Subdirectories);
+    while (It.hasNext()) {
+        const QString Path = It.next();
+        Found << Path.mid(FTarget.size()) + "=" + QString::fromUtf8(ReadRaw(Path)).replace("\r\n", "\\r\\n");
+    }
+    Found.sort();
+    QCOMPARE(Found, Written);
+    QVERIFY(!ArchiveBusy(Archive));
+}
+
+void tst_Copy_thread::extractionClashFollowsTheAnswer_data()
+{
+    QTest::addColumn<int>("Answer");
+    QTest::addColumn<QByteArray>("Content");
+    QTest::newRow("overwrite") << int(omEveryFile) << QByteArray("top");
+    QTest::newRow("keep") << int(omNotEveryFile) << QByteArray("mine");
+}
+
+// A clash with an existing file asks as for plain files, with the entry's size.
+void tst_Copy_thread::extractionClashFollowsTheAnswer()
+{
+    QFETCH(int, Answer);
+    QFETCH(QByteArray, Content);
+    const QString Archive = FDir->filePath("t.zip");
+    QVERIFY(MakeArchive(Archive, ftZIP, Tree));
+    QVERIFY(WriteRaw(FTarget + "a.txt", "mine"));
+    TJobRunner Runner;
+    Runner.Answers = {Answer};
+    const TRun &Run = Runner.Start(ckCopy, ArchiveList(ftZIP, Archive, "", {"a.txt", "docs/b.txt"}), FTarget);
+    QCOMPARE(Run.Questions.size(), 1);
+    QCOMPARE(Run.Questions[0].ExistingPath, FTarget + "a.txt");
+    QCOMPARE(Run.Questions[0].SourceSize, qint64(3));
+    QCOMPARE(ReadRaw(FTarget + "a.txt"), Content);
+    QCOMPARE(ReadRaw(FTarget + "docs/b.txt"), QByteArray("bee"));
+}
+
+void tst_Copy_thread::hostileEntriesStayInTheTarget_data()
+{
+    QTest::addColumn<int>("Type");
+    QTest::addColumn<QByteArray>("Link"); // a link entry "l" to this path first, or none
+    QTest::addColumn<QByteArray>("Name");
+    // The canary is the file "x" beside the target folder.
+    for (const int Type : {int(ftZIP), int(ft7zip)}) {
+        const QByteArray Kind = Type == ftZIP ? "zip: " : "7z: ";
+        QTest::newRow(Kind + "../x") << Type << QByteArray() << QByteArray("../x");
+        QTest::newRow(Kind + "a/../../x") << Type << QByteArray() << QByteArray("a/../../x");
+        QTest::newRow(Kind + "absolute") << Type << QByteArray() << QByteArray("<abs>");
+        QTest::newRow(Kind + "link, then below it") << Type << QByteArray("<dir>") << QByteArray("l/x");
+    }
+}
+
+// An entry that would be written outside the target fails; the canary stays, the rest goes on.
+void tst_Copy_thread::hostileEntriesStayInTheTarget()
+{
+    QFETCH(int, Type);
+    QFETCH(QByteArray, Link);
+    QFETCH(QByteArray, Name);
+    const QString Canary = FDir->filePath("x");
+    QVERIFY(WriteRaw(Canary, "canary"));
+    const QByteArray Outside = QFile::encodeName(FDir->path());
+    Name.replace("<abs>", Outside + "/x");
+    Link.replace("<dir>", Outside);
+    QList<TTestEntry> Entries;
+    QStringList Lines;
+    if (!Link.isEmpty()) {
+        Entries << TTestEntry{"l", Link, 'l'};
+        Lines << "l";
+    }
+    Entries << TTestEntry{Name, "evil"} << TTestEntry{"good.txt", "good"};
+    const QString Archive = FDir->filePath(Type == ftZIP ? "h.zip" : "h.7z");
+    QVERIFY(MakeArchive(Archive, TFolderType(Type), Entries));
+    // The lines name the entries as the listing shows them.
+    Lines << QString::fromUtf8(Name).remove(QRegularExpression("^/+")) << "good.txt";
+    TJobRunner Runner;
+    const TRun &Run = Runner.Start(ckCopy, ArchiveList(TFolderType(Type), Archive, "", Lines), FTarget);
+    QCOMPARE(ReadRaw(Canary), QByteArray("canary"));
+    QCOMPARE(ReadRaw(FTarget + "good.txt"), QByteArray("good"));
+    QVERIFY2(!Run.Errors.isEmpty(), "the hostile entry is reported");
+    QVERIFY(Run.Errors.last().contains("outside the target folder"));
+}
+
+void tst_Copy_thread::addsToArchives_data()
+{
+    QTest::addColumn<int>("Type");
+    QTest::addColumn<int>("Kind");
+    for (const int Type : {int(ftZIP), int(ft7zip)})
+        for (const int Kind : {int(ckCopy), int(ckMove)})
+            QTest::newRow(QByteArray(Type == ftZIP ? "zip, " : "7z, ") + (Kind == ckCopy ? "copy" : "move")) << Type << Kind;
+}
+
+// Files and folders go below the target's folder at their relative paths; the archive is read
+// back by libarchive, and a move deletes the sources once the archive is in place.
+void tst_Copy_thread::addsToArchives()
+{
+    QFETCH(int, Type);
+    QFETCH(int, Kind);
+    const QString Archive = FDir->filePath(Type == ftZIP ? "t.zip" : "t.7z");
+    QVERIFY(MakeArchive(Archive, TFolderType(Type), Tree));
+    QVERIFY(WriteRaw(FSource + "f.txt", "eff"));
+    QVERIFY(MakeFolder(FSource + "dir") && MakeFolder(FSource + "dir/sub"));
+    QVERIFY(WriteRaw(FSource + "dir/g.txt", "gee"));
+    QVERIFY(WriteRaw(FSource + "dir/sub/h.txt", "aitch"));
+    TJobRunner Runner;
+    const QString Target = ArchiveLinePrefix(TFolderType(Type)) + Archive + "/docs/";
+    const TRun &Run = Runner.Start(TCopyKind(Kind), {FSource + "f.txt", FSource + "dir"}, Target);
+    QCOMPARE(Run.Errors, QStringList());
+    QCOMPARE(Run.FilesDone, qint64(3));
+    QStringList Names = ArchiveNames(Archive);
+    for (QString &Name : Names)
+        if (Name.endsWith('/'))
+            Name.chop(1);
+    for (const char *Expected : {"a.txt", "docs/b.txt", "docs/sub/c.txt", "docs/f.txt", "docs/dir", "docs/dir/g.txt",
+                                    "docs/dir/sub", "docs/dir/sub/h.txt"})
+        QVERIFY2(Names.contains(Expected), qPrintable(QString(Expected) + " in " + Names.join(", ")));
+    QCOMPARE(ArchiveData(Archive, "docs/dir/sub/h.txt"), QByteArray("aitch"));
+    QCOMPARE(ArchiveData(Archive, "docs/b.txt"), QByteArray("bee"));
+    QCOMPARE(::Names(FSource), Kind == ckMove ? QStringList() : QStringList({"dir", "f.txt"}));
+    QVERIFY(!ArchiveBusy(Archive));
+}
+
+void tst_Copy_thread::entryClashFollowsTheAnswer_data()
+{
+    QTest::addColumn<int>("Kind");
+    QTest::addColumn<int>("Answer");
+    QTest::addColumn<QByteArray>("Content");
+    QTest::addColumn<bool>("SourceKept");
+    QTest::newRow("copy, overwrite") << int(ckCopy) << int(omEveryFile) << QByteArray("new") << true;
+    QTest::newRow("copy, keep") << int(ckCopy) << int(omNotEveryFile) << QByteArray("bee") << true;
+    QTest::newRow("move, overwrite") << int(ckMove) << int(omEveryFile) << QByteArray("new") << false;
+    QTest::newRow("move, keep") << int(ckMove) << int(omNotEveryFile) << QByteArray("bee") << true;
+}
+
+// An entry of the same name (in any case) asks as a file would; a kept entry keeps its source.
+void tst_Copy_thread::entryClashFollowsTheAnswer()
+{
+    QFETCH(int, Kind);
+    QFETCH(int, Answer);
+    QFETCH(QByteArray, Content);
+    QFETCH(bool, SourceKept);
+    const QString Archive = FDir->filePath("t.zip");
+    QVERIFY(MakeArchive(Archive, ftZIP, Tree));
+    QVERIFY(WriteRaw(FSource + "B.txt", "new"));
+    TJobRunner Runner;
+    Runner.Answers = {Answer};
+    const TRun &Run = Runner.Start(TCopyKind(Kind), {FSource + "B.txt"}, "ZIP://" + Archive + "/docs/");
+    QCOMPARE(Run.Questions.size(), 1);
+    QCOMPARE(Run.Questions[0].ExistingPath, Archive + "/docs/b.txt");
+    QCOMPARE(ArchiveData(Archive, "docs/b.txt"), Content);
+    QCOMPARE(Exists(FSource + "B.txt"), SourceKept);
+    QCOMPARE(ArchiveNames(Archive).filter("b.txt", Qt::CaseInsensitive).size(), 1);
+}
+
+// A read-only archive refuses the move with its text; the archive and the sources stay as they were.
+void tst_Copy_thread::moveIntoReadOnlyArchiveKeepsSources()
+{
+    const QString Archive = FDir->filePath("t.zip");
+    QVERIFY(MakeArchive(Archive, ftZIP, Tree));
+    QVERIFY(QFile::setPermissions(Archive, QFileDevice::ReadOwner));
+    const QByteArray Before = ReadRaw(Archive);
+    QVERIFY(WriteRaw(FSource + "f.txt", "eff"));
+    TJobRunner Runner;
+    const TRun &Run = Runner.Start(ckMove, {FSource + "f.txt"}, "ZIP://" + Archive + "/");
+    QCOMPARE(Run.Errors, QStringList({"Can not paste files into the target ZIP file. ZIP file is read only!"}));
+    QCOMPARE(ReadRaw(FSource + "f.txt"), QByteArray("eff"));
+    QVERIFY(ReadRaw(Archive) == Before);
+}
+
+// Moving the archive, or a folder that holds it, into the archive would delete it.
+void tst_Copy_thread::moveOfTheArchiveIntoItselfIsRefused()
+{
+    const QString Archive = FSource + "t.zip";
+    QVERIFY(MakeArchive(Archive, ftZIP, Tree));
+    const QByteArray Before = ReadRaw(Archive);
+    TJobRunner Runner;
+    const TRun &Run = Runner.Start(ckMove, {Archive, FDir->filePath("src")}, "ZIP://" + Archive + "/");
+    QCOMPARE(Run.Errors.size(), 2);
+    QVERIFY(ReadRaw(Archive) == Before);
+}
+
+void tst_Copy_thread::deletesZipEntries_data()
+{
+    QTest::addColumn<QStringList>("Entries");
+    QTest::addColumn<QStringList>("Left");
+    QTest::addColumn<int>("Errors");
+    QTest::newRow("a folder with its entry and everything below") << QStringList{"docs"} << QStringList{"a.txt"} << 0;
+    QTest::newRow("a folder without an entry") << QStringList{"docs/sub"} << QStringList{"a.txt", "docs/", "docs/b.txt"} << 0;
+    QTest::newRow("files, other case") << QStringList{"A.TXT", "docs/b.txt"} << QStringList{"docs/", "docs/sub/c.txt"} << 0;
+    QTest::newRow("a missing entry is reported") << QStringList{"gone.txt", "a.txt"}
+                                                 << QStringList{"docs/", "docs/b.txt", "docs/sub/c.txt"} << 1;
+}
+
+// One change of the archive; the confirmation names the entries, not the header lines.
+void tst_Copy_thread::deletesZipEntries()
+{
+    QFETCH(QStringList, Entries);
+    QFETCH(QStringList, Left);
+    QFETCH(int, Errors);
+    const QString Archive = FDir->filePath("t.zip");
+    QVERIFY(MakeArchive(Archive, ftZIP, Tree));
+    TJobRunner Runner;
+    const TRun &Run = Runner.Start(ckDelete, ArchiveList(ftZIP, Archive, "", Entries));
+    QCOMPARE(Run.Confirmations.size(), 1);
+    QVERIFY(Run.Confirmations[0].contains(QString("these %1 file(s)").arg(Entries.size())));
+    QVERIFY(!Run.Confirmations[0].contains("FROMFILE"));
+    QCOMPARE(Run.Errors.size(), Errors);
+    QCOMPARE(ArchiveNames(Archive), Left);
+    QVERIFY(!ArchiveBusy(Archive));
+}
+
+void tst_Copy_thread::busyArchiveRefusesSecondJob_data()
+{
+    QTest::addColumn<bool>("Stop");
+    QTest::newRow("answered") << false;
+    QTest::newRow("stopped") << true;
+}
+
+// While a job waits for an answer, it holds its archive: a second job on it is refused. The
+// hold ends with the job, also when it was stopped.
+void tst_Copy_thread::busyArchiveRefusesSecondJob()
+{
+    QFETCH(bool, Stop);
+    const QString Archive = FDir->filePath("t.zip");
+    QVERIFY(MakeArchive(Archive, ftZIP, Tree));
+    QVERIFY(WriteRaw(FTarget + "a.txt", "mine"));
+    const QStringList List = ArchiveList(ftZIP, Archive, "", {"a.txt"});
+    TJobRunner First;
+    TJobRunner Second;
+    bool BusyWhileAsked = false;
+    TFileCopyThread *Job = First.Create(ckCopy, List, FTarget);
+    Job->OnAskOverwrite = [&](const TOverwriteQuestion &) {
+        BusyWhileAsked = ArchiveBusy(Archive);
+        Second.Start(ckDelete, List);
+        if (Stop) {
+            Job->Detach();
+            Job->Terminate();
+        }
+        return int(omEveryFile);
+    };
+    QVERIFY(First.Wait(Job));
+    QVERIFY(BusyWhileAsked);
+    QCOMPARE(Second.Run.Errors,
+             QStringList({"You can not run any operation which uses ZIP while a ZIP copy process is running!"}));
+    QCOMPARE(ArchiveNames(Archive).size(), Tree.size()); // the refused delete changed nothing
+    QVERIFY(!ArchiveBusy(Archive));
+    // Free again: a later job runs.
+    TJobRunner Third;
+    QCOMPARE(Third.Start(ckDelete, List).Errors, QStringList());
+    QVERIFY(!ArchiveNames(Archive).contains("a.txt"));
+}

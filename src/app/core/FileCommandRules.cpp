@@ -102,21 +102,20 @@ QString CopyMoveCaption(bool Move, int Folders, int Files, const QString &Name)
     return ReplacePlaceholders(Tr(Template), Names, Values);
 }
 
-// Archives are read and written by their engines; until one lends its component to these
-// commands, a ZIP location answers as one whose component is not loaded.
 QString LocationRefusal(TLocationCommand Command, TFolderType Type)
 {
-    if (Type == ftFolder)
+    // ZIP archives take new folders, renames and deletes through their engine.
+    if (Type == ftFolder || Type == ftZIP)
         return {};
-    // Per command, the texts of the network, ZIP, RAR and 7-Zip locations.
-    static constexpr TStr Texts[3][4] = {
-        {TStr::Trans_MainForm_Rename_NetworkReadOnly, TStr::Trans_MainForm_Delete_ZIPInternalError,
-         TStr::Trans_MainForm_Rename_RARIsReadingOnly, TStr::Trans_MainForm_7zip_CantCreateEmtpyFolder},
-        {TStr::Trans_MainForm_Rename_NetworkReadOnly, TStr::Trans_MainForm_Delete_ZIPInternalError,
-         TStr::Trans_MainForm_Rename_RARIsReadingOnly, TStr::Trans_MainForm_Rename_7zCanNotRenameFiles},
-        {TStr::Trans_MainForm_Delete_NetworkReadOnly, TStr::Trans_MainForm_Delete_ZIPInternalError,
-         TStr::Trans_MainForm_Delete_RARIsReadOnly, TStr::Trans_MainForm_Delete_7zCanNotDelete}};
-    return Tr(Texts[Command][Type - ftNetwork]);
+    // Per command, the texts of the network, RAR and 7-Zip locations.
+    static constexpr TStr Texts[3][3] = {
+        {TStr::Trans_MainForm_Rename_NetworkReadOnly, TStr::Trans_MainForm_Rename_RARIsReadingOnly,
+         TStr::Trans_MainForm_7zip_CantCreateEmtpyFolder},
+        {TStr::Trans_MainForm_Rename_NetworkReadOnly, TStr::Trans_MainForm_Rename_RARIsReadingOnly,
+         TStr::Trans_MainForm_Rename_7zCanNotRenameFiles},
+        {TStr::Trans_MainForm_Delete_NetworkReadOnly, TStr::Trans_MainForm_Delete_RARIsReadOnly,
+         TStr::Trans_MainForm_Delete_7zCanNotDelete}};
+    return Tr(Texts[Command][Type == ftNetwork ? 0 : Type == ftRAR ? 1 : 2]);
 }
 
 bool UseSystemContextMenu(bool SettingOn, bool CtrlHeld)

@@ -6,6 +6,8 @@
 #include "app/core/Configuration.h"
 #include "app/core/DefaultApplication.h"
 #include "app/core/RenameNoReplace.h"
+#include "archives/core/ArchiveBusy.h"
+#include "archives/core/ArchiveChanges.h"
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
 #include "browser/core/FileList.h"
@@ -296,7 +298,35 @@ void TFileCommands::FilePopup_DeleteClick()
         LogError(Refusal);
         return;
     }
-    L->DeleteFileList(L->CopyFileList(), false);
+    // In a ZIP archive a selected folder goes with its own entry and everything below it.
+    const QStringList Doomed = L->CopyFileList(L->FolderType() != ftZIP);
+    if (!Doomed.isEmpty())
+        L->DeleteFileList(Doomed, false);
+}
+
+bool TFileCommands::ChangeZip(const std::function<bool(TZipChange &Change, const QString &Inner)> &Apply)
+{
+    TFileList *L = List();
+    const TFolderLocation Place = GetFolderType(L->CurrentFolder());
+    TArchiveHold Hold(Place.ArchiveFile);
+    if (!Hold.Held()) {
+        LogError(ArchiveBusyText(ftZIP));
+        return false;
+    }
+    TZipChange Change(Place.ArchiveFile);
+    if (!Change.Opened()) {
+        LogError(Change.Error());
+        return false;
+    }
+    if (!Apply(Change, Place.InnerFolder))
+        return false;
+    if (!Change.Commit()) {
+        LogError(Change.Error());
+        return false;
+    }
+    Hold.Release();
+    L->LoadCurrentFolder();
+    return true;
 }
 
 void TFileCommands::FilePopup_RenameClick()
@@ -314,6 +344,19 @@ void TFileCommands::FilePopup_RenameClick()
     if (!Ask(Tr(TStr::Trans_MainForm_Rename_Query_Caption), Tr(TStr::Trans_MainForm_Rename_Query_Title), Answer))
         return;
     const QString Folder = L->CurrentFolder();
+    if (L->FolderType() == ftZIP) {
+        ChangeZip([&](TZipChange &Change, const QString &Inner) {
+            const QString Check = RenameRefusal(Folder, F.Name, Answer, [&](const QString &Path) {
+                return Change.Contains(Inner + Path.mid(Folder.size()));
+            });
+            if (!Check.isEmpty() || !Change.Rename(Inner + F.Name, Inner + Answer)) {
+                LogError(Check.isEmpty() ? Change.Error() : Check);
+                return false;
+            }
+            return true;
+        });
+        return;
+    }
     const QString Check = RenameRefusal(Folder, F.Name, Answer, [](const QString &Path) { return PathExists(Path); });
     if (!Check.isEmpty()) {
         LogError(Check);
@@ -346,6 +389,22 @@ void TFileCommands::FilePopup_New_FolderClick()
         return;
     const TFocus F = Focus();
     const QString Target = NewEntryTargetFolder(L->CurrentFolder(), F.Name, F.IsFolder);
+    if (L->FolderType() == ftZIP) {
+        ChangeZip([&](TZipChange &Change, const QString &Inner) {
+            // Target below the archive file, as a folder inside it.
+            const QString Below = Inner + Target.mid(L->CurrentFolder().size());
+            const QString Path = UniqueNewFolderPath(Target, Answer, [&](const QString &P) {
+                return Change.Contains(Below + P.mid(Target.size()));
+            });
+            if (Path.isEmpty() || !Change.AddFolder(Below + Path)) {
+                LogError(ReplacePlaceholders(Tr(TStr::FileListView_CreateFile_Folder_Error), {QStringLiteral("%FILENAME%")},
+                                             {Target + (Path.isEmpty() ? Answer : Path)}));
+                return false;
+            }
+            return true;
+        });
+        return;
+    }
     const QString Path = UniqueNewFolderPath(Target, Answer, [](const QString &P) { return PathExists(P); });
     if (Path.isEmpty() || !L->CreateFolder(Target + Path))
         LogError(ReplacePlaceholders(Tr(TStr::FileListView_CreateFile_Folder_Error), {QStringLiteral("%FILENAME%")},

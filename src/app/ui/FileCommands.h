@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAction;
+class TZipChange;
 class QMenu;
 class TFileList;
 class TMainForm;
@@ -74,6 +75,9 @@ private:
     QString CurrentDrive() const;
     // Runs "gio mount" with Arguments; a failure logs the OS-error text with its output.
     void RunGioMount(const QStringList &Arguments);
+    // One change of the ZIP archive the active list shows (Inner: the list's folder inside it),
+    // refused while a job holds the archive; Apply logs its own refusal. The list then reloads.
+    bool ChangeZip(const std::function<bool(TZipChange &Change, const QString &Inner)> &Apply);
     // Moved entries leave the file clipboard once the move job has ended.
     void CopyJobEnded(int Kind, const QStringList &Moved);
 

@@ -21,6 +21,14 @@
 #include <unistd.h>
 #include <zip.h>
 
+bool ArchiveReadOnly(const QString &Archive)
+{
+    // The read-only attribute is the owner's missing write right, which holds for root too.
+    const QByteArray Raw = EncodeFileName(Archive);
+    struct stat St;
+    return ::stat(Raw.constData(), &St) == 0 && (!(St.st_mode & S_IWUSR) || ::access(Raw.constData(), W_OK) != 0);
+}
+
 namespace {
 
 QString ChangeFailedText(const QString &Reason)
@@ -35,10 +43,7 @@ bool MayWrite(const QString &Archive, const TArchiveStamp *Expected, const QStri
         Error = Tr(TStr::Archive_Change_Error_Stale);
         return false;
     }
-    // The read-only attribute is the owner's missing write right, which holds for root too.
-    const QByteArray Raw = EncodeFileName(Archive);
-    struct stat St;
-    if (::stat(Raw.constData(), &St) == 0 && (!(St.st_mode & S_IWUSR) || ::access(Raw.constData(), W_OK) != 0)) {
+    if (ArchiveReadOnly(Archive)) {
         Error = ReadOnlyText;
         return false;
     }
@@ -50,7 +55,8 @@ bool IsPrefixOf(const QString &Folder, const QString &Name, Qt::CaseSensitivity 
     return Name.size() > Folder.size() && Name[Folder.size()] == QLatin1Char('/') && Name.startsWith(Folder, Case);
 }
 
-void CollectBelow(const QString &Folder, const QString &EntryName, std::vector<TArchiveAddition> &Additions)
+// EntryName is a copy: the caller's string lives in Additions, which grows here.
+void CollectBelow(const QString &Folder, QString EntryName, std::vector<TArchiveAddition> &Additions)
 {
     DIR *Dir = ::opendir(EncodeFileName(Folder).constData());
     if (!Dir)
@@ -415,25 +421,30 @@ bool AddTo7zip(const QString &Archive, const std::vector<TArchiveAddition> &Addi
     return Ok;
 }
 
-bool MoveIntoArchive(const QString &Archive, TFolderType Type, const QStringList &Sources,
-    const QString &InnerFolder, QString &Error, const TArchiveStamp *Expected)
+bool WriteIntoArchive(const QString &Archive, TFolderType Type, const std::vector<TArchiveAddition> &Additions,
+    QString &Error, const TArchiveStamp *Expected)
 {
-    const std::vector<TArchiveAddition> Additions = CollectAdditions(Sources, InnerFolder);
-    if (Type == ftZIP) {
-        TZipChange Change(Archive, Expected);
-        bool Ok = Change.Opened();
-        for (const TArchiveAddition &Addition : Additions)
-            if (Ok)
-                Ok = IsFolder(Addition.SourcePath) ? Change.AddFolder(Addition.EntryName)
-                                                   : Change.AddFile(Addition.EntryName, Addition.SourcePath);
-        if (!Ok || !Change.Commit()) {
-            Error = Change.Error();
-            return false;
-        }
-    } else if (Type != ft7zip || !AddTo7zip(Archive, Additions, Error, Expected)) {
+    if (Type == ft7zip)
+        return AddTo7zip(Archive, Additions, Error, Expected);
+    if (Type != ftZIP)
+        return false;
+    TZipChange Change(Archive, Expected);
+    bool Ok = Change.Opened();
+    for (const TArchiveAddition &Addition : Additions)
+        if (Ok)
+            Ok = IsFolder(Addition.SourcePath) ? Change.AddFolder(Addition.EntryName)
+                                               : Change.AddFile(Addition.EntryName, Addition.SourcePath);
+    if (!Ok || !Change.Commit()) {
+        Error = Change.Error();
         return false;
     }
-    // Deepest first, so that each folder is empty when it goes; what was not added stays.
+    return true;
+}
+
+void RemoveAddedSources(const std::vector<TArchiveAddition> &Additions)
+{
+    // Deepest first, so that each folder is empty when it goes; a folder that still holds
+    // something that was not added stays.
     for (auto Addition = Additions.rbegin(); Addition != Additions.rend(); ++Addition) {
         const QByteArray Raw = EncodeFileName(Addition->SourcePath);
         if (IsFolder(Addition->SourcePath))
@@ -441,5 +452,14 @@ bool MoveIntoArchive(const QString &Archive, TFolderType Type, const QStringList
         else
             ::unlink(Raw.constData());
     }
+}
+
+bool MoveIntoArchive(const QString &Archive, TFolderType Type, const QStringList &Sources,
+    const QString &InnerFolder, QString &Error, const TArchiveStamp *Expected)
+{
+    const std::vector<TArchiveAddition> Additions = CollectAdditions(Sources, InnerFolder);
+    if (!WriteIntoArchive(Archive, Type, Additions, Error, Expected))
+        return false;
+    RemoveAddedSources(Additions);
     return true;
 }

@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+// Whether an existing archive file refuses changes: its owner's write right is missing (the
+// read-only attribute, which holds for root too) or the file cannot be written.
+bool ArchiveReadOnly(const QString &Archive);
+
 // Changes to a ZIP archive, collected and then written at once by Commit(): the whole new
 // archive goes to a temporary file beside the old one and is renamed over it, so that a failed
 // or stopped change (a full disk, a source that vanished) leaves the original byte-identical.
@@ -65,6 +69,13 @@ std::vector<TArchiveAddition> CollectAdditions(const QStringList &Sources, const
 // On failure the old archive is left as it was, Error says why.
 bool AddTo7zip(const QString &Archive, const std::vector<TArchiveAddition> &Additions, QString &Error,
     const TArchiveStamp *Expected = nullptr);
+
+// Writes the additions into a ZIP or 7-Zip archive in one change (an existing entry of the same
+// name is replaced). False with Error when the archive was left as it was.
+bool WriteIntoArchive(const QString &Archive, TFolderType Type, const std::vector<TArchiveAddition> &Additions,
+    QString &Error, const TArchiveStamp *Expected = nullptr);
+// Deletes the sources of additions that are now in an archive; folders only once empty.
+void RemoveAddedSources(const std::vector<TArchiveAddition> &Additions);
 
 // Moves plain files and folders into a ZIP or 7-Zip archive: the sources are deleted only after
 // the new archive is in place, and only those that were added. Returns false with Error when the

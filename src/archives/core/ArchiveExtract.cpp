@@ -1,5 +1,6 @@
 #include "ArchiveExtract.h"
 
+#include "ArchiveBusy.h"
 #include "ArchiveListing.h"
 #include "LibArchiveReader.h"
 #include "base/TranslationStrings.h"
@@ -93,7 +94,7 @@ public:
         if (LStat(Place, St)) {
             if (S_ISDIR(St.st_mode))
                 return Fail(Entry.Name, efUnwritable);
-            if (FJob.Replace && !FJob.Replace(Place))
+            if (FJob.Replace && !FJob.Replace(Path, Place))
                 return;
         }
         if (Entry.Link)
@@ -338,9 +339,11 @@ QString NewTempFolder()
 
 } // namespace
 
-QString ExtractFailureText(TExtractFailure Failure)
+QString ExtractFailureText(TExtractFailure Failure, TFolderType Type)
 {
     switch (Failure) {
+    case efBusy:
+        return ArchiveBusyText(Type);
     case efUnsafeName:
         return Tr(TStr::Archive_Extract_Error_UnsafeName);
     case efEncrypted:
@@ -368,6 +371,11 @@ bool ExtractArchive(const TExtractJob &Job)
 QString ExtractEntryToTemp(const QString &Archive, TFolderType Type, const QString &EntryPath,
     TExtractFailure *Failure)
 {
+    if (ArchiveBusy(Archive)) {
+        if (Failure)
+            *Failure = efBusy;
+        return {};
+    }
     // The exact name first, then without regard to case.
     const auto Listing = KeptArchiveListing(Archive, Type);
     const QString Wanted = NormalizedEntryPath(EntryPath);
@@ -411,7 +419,7 @@ QString ExtractEntryToTemp(const QString &Archive, TFolderType Type, const QStri
 QString ExtractArchiveToTemp(const QString &Archive, TFolderType Type,
     const std::function<void(const QString &EntryPath, TExtractFailure Failure)> &OnFailed)
 {
-    const QString Folder = NewTempFolder();
+    const QString Folder = ArchiveBusy(Archive) ? QString() : NewTempFolder();
     if (Folder.isEmpty())
         return {};
     TExtractJob Job;

@@ -14,8 +14,9 @@ enum TExtractFailure : int {
     efExpanded,    // its data grew past its declared size or the free space: stopped
     efUnreadable,  // the archive's data for it is damaged
     efUnwritable,  // the target refused it (rights, a folder in the way, a full disk)
+    efBusy,        // a job holds the archive
 };
-QString ExtractFailureText(TExtractFailure Failure);
+QString ExtractFailureText(TExtractFailure Failure, TFolderType Type = ftZIP);
 
 // What to extract and what to ask while doing so.
 struct TExtractJob {
@@ -27,8 +28,9 @@ struct TExtractJob {
     QString InnerFolder;
     // Asked with each entry's path inside the archive (below InnerFolder); empty takes all.
     std::function<bool(const QString &EntryPath)> Wanted;
-    // Asked when a file of the same name is there already; false keeps it (the entry is skipped).
-    std::function<bool(const QString &Place)> Replace;
+    // Asked with the entry's path inside the archive when a file of the same name is there
+    // already; false keeps it (the entry is skipped).
+    std::function<bool(const QString &EntryPath, const QString &Place)> Replace;
     // With the entry's name as stored in the archive.
     std::function<void(const QString &EntryName, TExtractFailure Failure)> OnFailed;
     std::function<void(const QString &EntryPath, const QString &Place)> OnWritten;
@@ -45,11 +47,11 @@ struct TExtractJob {
 bool ExtractArchive(const TExtractJob &Job);
 
 // Extracts one entry (a file) to a fresh folder below the private temporary folder and returns
-// its path there; empty on failure (Failure says why). An extracted archive is made read-only,
+// its path there; empty on failure (Failure says why; efBusy while a job holds the archive). An extracted archive is made read-only,
 // so that an archive opened inside an archive refuses changes that would be lost.
 QString ExtractEntryToTemp(const QString &Archive, TFolderType Type, const QString &EntryPath,
     TExtractFailure *Failure = nullptr);
 // Extracts the whole archive to a fresh folder below the private temporary folder and returns it
-// (ending in "/"); empty when the archive cannot be opened. OnFailed as in ExtractArchive.
+// (ending in "/"); empty when the archive cannot be opened or a job holds it. OnFailed as in ExtractArchive.
 QString ExtractArchiveToTemp(const QString &Archive, TFolderType Type,
     const std::function<void(const QString &EntryPath, TExtractFailure Failure)> &OnFailed = {});

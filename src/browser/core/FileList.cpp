@@ -7,9 +7,13 @@
 #include "FillListViewThread.h"
 #include "FolderWatchThread.h"
 #include "RefreshFileListViewThread.h"
+#include "archives/core/ArchiveBusy.h"
+#include "archives/core/ArchiveChanges.h"
+#include "archives/core/FileListViewFill_Archive.h"
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
 #include "core/FileNameCodec.h"
+#include "fileops/core/TransferList.h"
 #include "folders/core/ExecuteThread.h"
 #include "folders/core/Mask.h"
 #include "folders/core/ShellLink.h"
@@ -109,6 +113,8 @@ void TFileList::ChangeFolder(const QString &Path, const QString &SelectName)
     const QString Folder = IncludeBackslash(Path);
     if (Folder == FCurrentFolder) // names are case-sensitive: "Docs/" and "docs/" are two folders
         return;
+    if (BusyRefusal(GetFolderType(Folder)))
+        return;
     FCurrentFolder = Folder;
     LoadCurrentFolder();
 }
@@ -173,6 +179,8 @@ void TFileList::LoadCurrentFolder()
     if (FCurrentFolder.isEmpty())
         return;
     Trace(QStringLiteral("LoadCurrentFolder ") + FCurrentFolder, lkSystem, 20);
+    if (BusyRefusal(GetFolderType(FCurrentFolder)))
+        return;
     emit InformationMessage(QString());
     emit InformationChanged(0, -2, 0, -1);
     CancelSortThread();
@@ -672,74 +680,106 @@ void TFileList::RunFiles(const QStringList &Paths)
         });
 }
 
-QStringList TFileList::CopyFileList()
+bool TFileList::BusyRefusal(const TFolderLocation &Place) const
+{
+    const QString Busy = BusyText(Place);
+    if (Busy.isEmpty())
+        return false;
+    Log(Busy, lkError, 1000);
+    return true;
+}
+
+QStringList TFileList::CopyFileList(bool ExpandFolders)
 {
     Trace(QStringLiteral("CopyFileList"), lkSystem, 20);
     if (Loading())
         return {};
-    switch (FFolderType) {
-    case ftFolder: {
+    if (FFolderType == ftFolder) {
         QStringList Lines;
         for (int Row : SelectedRows())
             Lines << FCurrentFolder + FModel->Item(Row).Data.Name;
         return Lines;
     }
-    case ftNetwork:
+    if (FFolderType == ftNetwork) {
         Log(Tr(TStr::FileListView_CopyFileList_Error_Network), lkError, 1000);
         return {};
-    case ftZIP:
-        Log(Tr(TStr::Trans_MainForm_Delete_ZIPInternalError), lkError, 1000);
-        return {};
-    case ftRAR:
-        Log(Tr(TStr::Trans_MainForm_Delete_RARInternalError), lkError, 1000);
-        return {};
-    case ft7zip:
-        Log(Tr(TStr::Trans_MainForm_Delete_7zipInternalError), lkError, 1000);
+    }
+    const TFolderLocation Place = GetFolderType(FCurrentFolder);
+    if (Place.FolderType != FFolderType) {
+        Log(Tr(FFolderType == ftZIP   ? TStr::Trans_MainForm_Delete_ZIPInternalError
+               : FFolderType == ftRAR ? TStr::Trans_MainForm_Delete_RARInternalError
+                                      : TStr::Trans_MainForm_Delete_7zipInternalError),
+            lkError, 1000);
         return {};
     }
-    return {};
+    if (BusyRefusal(Place))
+        return {};
+    // A selected folder stands for every file below it, unless the folder itself is wanted.
+    const auto Listing = KeptArchiveListing(Place.ArchiveFile, Place.FolderType);
+    QStringList Entries;
+    for (int Row : SelectedRows()) {
+        const TFileListModel::TItem &Item = FModel->Item(Row);
+        const QString Path = Place.InnerFolder + Item.Data.Name;
+        if (ExpandFolders && TFileListModel::IsFolderItem(Item))
+            Entries << ListFolderEntries(*Listing, Path, QString());
+        else
+            Entries << Path;
+    }
+    return ArchiveTransferList(Place.FolderType, FWindowNumber, Place.ArchiveFile, Place.InnerFolder, Entries);
 }
 
 QString TFileList::TransferRefusal(const QStringList &List, bool Move) const
 {
-    const QString First = List.value(0);
-    const bool FromZip = First.startsWith(QLatin1String("ZIP://")), FromRar = First.startsWith(QLatin1String("RAR://")),
-               From7zip = First.startsWith(QLatin1String("7ZIP://"));
-    const bool FromArchive = FromZip || FromRar || From7zip;
-    // Until the archive engines lend their components to jobs, every job that needs one is
-    // refused with the text of a component that is not loaded.
+    const TFolderType From = ArchiveLineType(List.value(0));
+    const bool FromArchive = From != ftFolder;
+    const TFolderLocation Place = GetFolderType(FCurrentFolder);
+    const QString Busy = BusyText(Place);
     switch (FFolderType) {
     case ftFolder:
         if (!FromArchive)
             return {};
         if (Move)
-            return Tr(FromZip   ? TStr::FileListView_Zip_CanNotMoveFromZip
-                      : FromRar ? TStr::Trans_MainForm_Delete_RARIsReadOnly
-                                : TStr::FileListView_7zip_CanNotMoveFromZip);
-        return Tr(FromZip   ? TStr::Trans_MainForm_Delete_ZIPInternalError
-                  : FromRar ? TStr::Trans_MainForm_Delete_RARInternalError
-                            : TStr::Trans_MainForm_Delete_7zipInternalError);
+            return Tr(From == ftZIP   ? TStr::FileListView_Zip_CanNotMoveFromZip
+                      : From == ftRAR ? TStr::Trans_MainForm_Delete_RARIsReadOnly
+                                      : TStr::FileListView_7zip_CanNotMoveFromZip);
+        for (const TArchiveSource &Source : ArchiveSources(List))
+            if (ArchiveBusy(Source.Archive))
+                return ArchiveBusyText(Source.Type);
+        return {};
     case ftNetwork:
         return Tr(TStr::Trans_MainForm_Delete_NetworkReadOnly);
     case ftRAR:
         return Tr(TStr::Trans_MainForm_Delete_RARIsReadOnly);
     case ftZIP:
-        return Tr(FromArchive ? TStr::FileListView_Paste_Error_InternalArchiveMove
-                              : TStr::Trans_MainForm_Delete_ZIPInternalError);
+        if (FromArchive)
+            return Tr(TStr::FileListView_Paste_Error_InternalArchiveMove);
+        if (ArchiveReadOnly(Place.ArchiveFile))
+            return Tr(TStr::FileListView_Paste_Error_ZipFileIsReadOnly);
+        return Busy;
     case ft7zip:
         if (!Move)
             return Tr(TStr::FileListView_Paste_Error_7zipReadOnly);
-        return Tr(FromArchive ? TStr::FileListView_Paste_Error_InternalArchiveMove
-                              : TStr::Trans_MainForm_Delete_7zipInternalError);
+        if (FromArchive)
+            return Tr(TStr::FileListView_Paste_Error_InternalArchiveMove);
+        return Busy;
     }
     return {};
 }
 
+QString TFileList::BusyText(const TFolderLocation &Place)
+{
+    if (Place.FolderType == ftFolder || Place.ArchiveFile.isEmpty() || !ArchiveBusy(Place.ArchiveFile))
+        return {};
+    return ArchiveBusyText(Place.FolderType);
+}
+
 QString TFileList::TargetFolderOf(int TargetRow) const
 {
+    // Inside an archive the target carries the archive's prefix.
+    const QString Prefix = FFolderType == ftZIP || FFolderType == ft7zip ? ArchiveLinePrefix(FFolderType) : QString();
     if (TargetRow >= 0 && TargetRow < FModel->rowCount() && TFileListModel::IsFolderItem(FModel->Item(TargetRow)))
-        return FCurrentFolder + FModel->Item(TargetRow).Data.Name + QLatin1Char('/');
-    return FCurrentFolder;
+        return Prefix + FCurrentFolder + FModel->Item(TargetRow).Data.Name + QLatin1Char('/');
+    return Prefix + FCurrentFolder;
 }
 
 void TFileList::PasteFileList(int TargetRow, const QStringList &List)
@@ -749,7 +789,7 @@ void TFileList::PasteFileList(int TargetRow, const QStringList &List)
     if (!Refusal.isEmpty())
         Log(Refusal, lkError, 1000);
     else if (!List.isEmpty() && StartCopyJob)
-        StartCopyJob({ckCopy, List, TargetFolderOf(TargetRow)});
+        StartCopyJob({ckCopy, List, TargetFolderOf(TargetRow), true, FFolderType != ftFolder});
 }
 
 void TFileList::MoveFileList(int TargetRow, const QStringList &List)
@@ -759,21 +799,27 @@ void TFileList::MoveFileList(int TargetRow, const QStringList &List)
     if (!Refusal.isEmpty())
         Log(Refusal, lkError, 1000);
     else if (!List.isEmpty() && StartCopyJob)
-        StartCopyJob({ckMove, List, TargetFolderOf(TargetRow)});
+        StartCopyJob({ckMove, List, TargetFolderOf(TargetRow), true, FFolderType != ftFolder});
 }
 
 void TFileList::DeleteFileList(const QStringList &List, bool Force)
 {
     Trace(QStringLiteral("DeleteFileList"), lkSystem, 20);
-    if (FFolderType == ftZIP)
-        Log(Tr(TStr::Trans_MainForm_Delete_ZIPInternalError), lkError, 1000);
-    else if (FFolderType == ftFolder && !List.isEmpty() && StartCopyJob)
-        StartCopyJob({ckDelete, List, QString(), !Force});
+    const QString Busy = BusyText(GetFolderType(FCurrentFolder));
+    if (!Busy.isEmpty())
+        Log(Busy, lkError, 1000);
+    else if ((FFolderType == ftFolder || FFolderType == ftZIP) && !List.isEmpty() && StartCopyJob)
+        StartCopyJob({ckDelete, List, QString(), !Force, FFolderType == ftZIP});
 }
 
 bool TFileList::AcceptsDrop(const QStringList &List, bool FromThisList, int TargetRow) const
 {
-    if (FFolderType != ftFolder || Loading() || List.isEmpty())
+    if (Loading() || List.isEmpty())
+        return false;
+    // From elsewhere into a ZIP archive that may be written.
+    if (FFolderType == ftZIP)
+        return !FromThisList && !ArchiveReadOnly(GetFolderType(FCurrentFolder).ArchiveFile);
+    if (FFolderType != ftFolder)
         return false;
     if (!FromThisList)
         return true;

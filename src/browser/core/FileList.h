@@ -68,8 +68,9 @@ public:
     // The row of the focused entry when it is selected, else the first selected row; -1 without
     // a selection.
     int FocusedRow() const;
-    // The transfer list of the selection (empty when refused).
-    QStringList CopyFileList();
+    // The transfer list of the selection (empty when refused). In an archive a selected folder
+    // stands for the files below it; with ExpandFolders off (a delete) for itself.
+    QStringList CopyFileList(bool ExpandFolders = true);
     bool CreateFile(const QString &Path);
     bool CreateFolder(const QString &Path);
     void CompareWith(TFileList &Other);
@@ -118,6 +119,7 @@ public:
         QStringList List;
         QString Target;  // empty for a delete
         bool Ask = true; // a delete follows the "AskBeforeDelete" setting; false forces it
+        bool Reload = false; // the job changes the archive this list shows: reload it afterwards
     };
     std::function<void(const TCopyJob &Job)> StartCopyJob;
     void PasteFileList(int TargetRow, const QStringList &List);
@@ -166,6 +168,10 @@ private:
     // The refusal of a paste or move into this location, or of a list from an archive; empty
     // when the job may run.
     QString TransferRefusal(const QStringList &List, bool Move) const;
+    // The busy text when a job holds the archive of Place; empty otherwise.
+    static QString BusyText(const TFolderLocation &Place);
+    // Logs the busy text and returns true when a job holds the archive of Place.
+    bool BusyRefusal(const TFolderLocation &Place) const;
     QString TargetFolderOf(int TargetRow) const;
 
     const int FWindowNumber;

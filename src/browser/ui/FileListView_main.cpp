@@ -240,13 +240,15 @@ void TFileListView::StartCopyJob(const TFileList::TCopyJob &Job)
     Form->show();
     Form->raise();
     Form->activateWindow();
-    // Plain jobs reload no list: the watched folders show their results.
+    // Plain jobs reload no list: the watched folders show their results; a changed archive is
+    // read again.
+    TFileList *Reload = Job.Reload ? FList : nullptr;
     if (Job.Kind == ckDelete)
-        Form->StartDelete(Job.List, Job.Ask);
+        Form->StartDelete(Job.List, Job.Ask, Reload);
     else if (Job.Kind == ckMove)
-        Form->StartMove(Job.List, Job.Target);
+        Form->StartMove(Job.List, Job.Target, Reload);
     else
-        Form->StartCopy(Job.List, Job.Target);
+        Form->StartCopy(Job.List, Job.Target, Reload);
     if (QObject *Worker = Form->Job())
         connect(Worker, &QObject::destroyed, this, [this, Job] { emit CopyJobEnded(Job.Kind, Job.List); });
 }

@@ -1,10 +1,15 @@
 #include "Copy_thread.h"
 
+#include "TransferList.h"
+#include "archives/core/ArchiveBusy.h"
+#include "archives/core/ArchiveChanges.h"
+#include "archives/core/ArchiveExtract.h"
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
 #include "core/FileNameCodec.h"
 #include "folders/core/helper_functions.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -49,9 +54,31 @@ QString FolderOf(const QString &Path)
 
 bool IsArchiveLine(const QString &Line)
 {
-    return Line.startsWith(QLatin1String("ZIP://")) || Line.startsWith(QLatin1String("RAR://"))
-        || Line.startsWith(QLatin1String("7ZIP://"));
+    return ArchiveLineType(Line) != ftFolder;
 }
+
+// The file entries of a listing by path: the exact name first, then without regard to case.
+class TEntryIndex
+{
+public:
+    explicit TEntryIndex(const TArchiveListing &Listing)
+    {
+        for (const TArchiveEntry &Entry : Listing.Entries)
+            if (!Entry.Folder) {
+                FExact.insert(Entry.Path, &Entry); // the last of equal names is what a reader takes
+                FFolded.insert(Entry.Path.toCaseFolded(), &Entry);
+            }
+    }
+    const TArchiveEntry *Find(const QString &Path) const
+    {
+        const QString Name = NormalizedEntryPath(Path);
+        const TArchiveEntry *Found = FExact.value(Name);
+        return Found ? Found : FFolded.value(Name.toCaseFolded());
+    }
+
+private:
+    QHash<QString, const TArchiveEntry *> FExact, FFolded;
+};
 
 bool SameFile(const struct stat &A, const struct stat &B)
 {
@@ -192,6 +219,8 @@ public:
     explicit TJob(TFileCopyThread &Thread)
         : T(Thread)
         , Block(std::max<qint64>(Thread.FBufferSize, MinBlockSize))
+        , Sources(ArchiveSources(Thread.List))
+        , TargetArchive(ArchiveTarget(Thread.Target))
     {
     }
 
@@ -216,8 +245,18 @@ private:
     }
 
     void CountFolder(const QByteArray &Path);
+    // Holds every archive the job reads or writes; false (refused) when a job holds one already.
+    bool HoldArchives();
     void CopyPass();
     void DeletePass();
+
+    // Archive entries extracted below the target folder.
+    void ExtractSource(const TArchiveSource &Source);
+    // The plain lines added to the archive the target lies in; a move deletes the sources that
+    // were added, once the new archive is in place.
+    void AddToArchive(const TFolderLocation &Into);
+    // A delete of ZIP entries, written as one change of the archive.
+    void DeleteEntries(const TArchiveSource &Source);
 
     // A folder line of a copy or move: refused when the target lies inside it.
     void TransferFolderLine(const QString &Folder);
@@ -227,8 +266,10 @@ private:
     TCopyResult CopyFile(const QString &Source, const QString &TargetFolder);
     // Copies the open Source into the new file Dest; true when every byte arrived.
     bool CopyData(int Source, int Dest, const QString &SourcePath, const QString &DestPath, qint64 Size);
-    // The answer for an existing Dest, asking the user when the mode settles nothing.
-    TOverwriteAnswer Decide(const QString &Source, const QString &Dest);
+    // The answer for an existing Dest, asking the user when the mode settles nothing. A side that
+    // is an archive entry comes with its stamp; a plain file's is read from the disk.
+    TOverwriteAnswer Decide(const QString &Source, const QString &Dest, const TFileStamp *SourceEntry = nullptr,
+        const TFileStamp *DestEntry = nullptr);
     void CountSkipped(qint64 Size);
 
     bool DeleteEntry(int ParentFd, const QByteArray &Name, const QString &Path, bool Folder);
@@ -237,6 +278,9 @@ private:
     TFileCopyThread &T;
     const qint64 Block;
     std::unique_ptr<char[]> Buffer; // allocated once per job, at the first block that needs it
+    const std::vector<TArchiveSource> Sources; // the archives of the list's entry lines
+    const TFolderLocation TargetArchive;       // FolderType ftFolder for a plain target
+    std::vector<TArchiveHold> Holds;           // released at the end of the job, also after a stop
 };
 
 // ---- start, counting pass and end ----
@@ -267,13 +311,16 @@ void TFileCopyThread::TJob::Run()
         lkInformation, 10);
     Log(QStringLiteral("MainForm:CopyThread:Status:Copy mode: ") + QString::number(T.Kind), lkNotice, 15);
     try {
-        if (T.Kind == ckDelete)
-            DeletePass();
-        else
-            CopyPass();
+        if (HoldArchives()) {
+            if (T.Kind == ckDelete)
+                DeletePass();
+            else
+                CopyPass();
+        }
     } catch (const std::exception &E) {
         Log(QStringLiteral("MainForm:CopyThread:Exception:") + QString::fromLocal8Bit(E.what()), lkError, 1000);
     }
+    Holds.clear();
     Log(QStringLiteral("MainForm:CopyThread:Done, terminating"), lkInformation, 10);
     T.RaiseState(csDone);
 }
@@ -299,20 +346,49 @@ void TFileCopyThread::TJob::CountFolder(const QByteArray &Path)
     }
 }
 
+bool TFileCopyThread::TJob::HoldArchives()
+{
+    std::vector<std::pair<QString, TFolderType>> Used;
+    for (const TArchiveSource &Source : Sources)
+        Used.emplace_back(Source.Archive, Source.Type);
+    if (TargetArchive.FolderType != ftFolder)
+        Used.emplace_back(TargetArchive.ArchiveFile, TargetArchive.FolderType);
+    for (qsizetype Index = 0; Index < qsizetype(Used.size()); ++Index) {
+        const auto &[Archive, Type] = Used[size_t(Index)];
+        if (std::any_of(Used.begin(), Used.begin() + Index, [&](const auto &Earlier) { return Earlier.first == Archive; }))
+            continue;
+        TArchiveHold Hold(Archive);
+        if (!Hold.Held()) {
+            Refuse(ArchiveBusyText(Type));
+            return false;
+        }
+        Holds.push_back(std::move(Hold));
+    }
+    return true;
+}
+
 // ---- copy and move ----
 
 void TFileCopyThread::TJob::CopyPass()
 {
     T.RaiseState(T.Kind == ckMove ? csMoving : csCopying);
     const QString Target = WithSlash(T.Target);
+    // Entries are only ever copied out of an archive: a move takes them as a copy.
+    for (const TArchiveSource &Source : Sources)
+        if (!Stopped())
+            ExtractSource(Source);
+    if (TargetArchive.FolderType != ftFolder) {
+        AddToArchive(TargetArchive);
+        return;
+    }
+    if (IsArchiveLine(T.Target)) {
+        Refuse(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, {}, T.Target));
+        return;
+    }
     for (int I = 0; I < T.List.size() && !Stopped(); ++I) {
         const QString &Line = T.List[I];
-        if (IsArchiveLine(Line)) {
-            // No archive is attached to a plain job, so its entries cannot be found.
-            if (I >= 2)
-                Log(QStringLiteral("MainForm:CopyEngine:Error:Entry not found"), lkError, 5);
+        if (IsArchiveLine(Line))
             continue;
-        }
         struct stat St {};
         if (lstat(EncodeFileName(Line).constData(), &St) == 0 && S_ISDIR(St.st_mode))
             TransferFolderLine(Line);
@@ -436,13 +512,16 @@ bool TFileCopyThread::TJob::MoveFile(const QString &Source, const QString &Targe
     return true;
 }
 
-TOverwriteAnswer TFileCopyThread::TJob::Decide(const QString &Source, const QString &Dest)
+TOverwriteAnswer TFileCopyThread::TJob::Decide(const QString &Source, const QString &Dest,
+    const TFileStamp *SourceEntry, const TFileStamp *DestEntry)
 {
     if (!T.AskBeforeOverwrite)
         T.FOverwriteMode = omEveryFile;
     if (T.FOverwriteMode == omRenameExisting)
         T.FOverwriteMode = omThisFile;
-    const auto StampOf = [](const QString &Path) {
+    const auto StampOf = [](const QString &Path, const TFileStamp *Entry) {
+        if (Entry)
+            return *Entry;
         struct stat St {};
         TFileStamp Stamp;
         if (stat(EncodeFileName(Path).constData(), &St) == 0) {
@@ -452,13 +531,14 @@ TOverwriteAnswer TFileCopyThread::TJob::Decide(const QString &Source, const QStr
         }
         return Stamp;
     };
-    const TFileStamp SourceStamp = StampOf(Source);
-    const TFileStamp Existing = StampOf(Dest);
+    const TFileStamp SourceStamp = StampOf(Source, SourceEntry);
+    const TFileStamp Existing = StampOf(Dest, DestEntry);
     TOverwriteAnswer Answer = DecideOverwrite(T.FOverwriteMode, SourceStamp, Existing, false);
     if (Answer != TOverwriteAnswer::Ask)
         return Answer;
     int Mode = T.FOverwriteMode == omThisFile ? omThisFile : omNotThisFile;
-    const TOverwriteQuestion Question{Dest, Source, -1, {}, T.FOverwriteMode};
+    const TOverwriteQuestion Question{Dest, Source, SourceEntry ? SourceEntry->Size : -1,
+        SourceEntry ? SourceEntry->Modified : QDateTime(), T.FOverwriteMode};
     // Unanswered (no dialog, or the job was cancelled meanwhile), the existing file stays.
     if (!T.OnAskOverwrite || !T.Synchronize([&] { Mode = T.OnAskOverwrite(Question); }))
         Mode = omNotThisFile;
@@ -670,25 +750,216 @@ bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &Source
     return !Stopped() && !Unreadable && Pos >= Size;
 }
 
+// ---- archives ----
+
+void TFileCopyThread::TJob::ExtractSource(const TArchiveSource &Source)
+{
+    const auto Listing = KeptArchiveListing(Source.Archive, Source.Type);
+    const TEntryIndex Index(*Listing);
+    QHash<QString, const TArchiveEntry *> Wanted;
+    for (const QString &Entry : Source.Entries) {
+        if (const TArchiveEntry *Found = Index.Find(Entry))
+            Wanted.insert(Found->Path, Found);
+        else if (!Listing->Corrupt)
+            Log(QStringLiteral("MainForm:CopyEngine:Error:Entry not found"), lkError, 5);
+    }
+    const QString Target = WithSlash(T.Target);
+    if (Wanted.isEmpty() && !Listing->Corrupt)
+        return;
+    const TStr FailedText = Source.Type == ft7zip ? TStr::Trans_CopyForm_Log_Error_ExtractFrom7zipFailed
+                                                  : TStr::Trans_CopyForm_Log_Error_ExtractFromZIPFailed;
+    TExtractJob Job;
+    Job.Archive = Source.Archive;
+    Job.Type = Source.Type;
+    Job.TargetFolder = Target;
+    Job.InnerFolder = Source.Root;
+    Job.Continue = [this] { return Gate() && T.FOverwriteMode != omCancel; };
+    Job.Wanted = [&](const QString &Path) {
+        const TArchiveEntry *Entry = Wanted.value(Path);
+        if (!Entry)
+            return false;
+        T.CurrentSize = Entry->Size;
+        T.CurrentPos = 0;
+        T.SetCurrent(Source.Archive + QLatin1Char('/') + Path, Target);
+        Log(QStringLiteral("MainForm:CopyEngine:ReadingDone"), lkNotice, 5);
+        T.RaiseCurrentFileChanged();
+        return true;
+    };
+    Job.Replace = [&](const QString &Path, const QString &Place) {
+        const TArchiveEntry *Entry = Wanted.value(Path);
+        const TFileStamp Stamp{Entry ? Entry->Size : 0, Entry ? Entry->Modified : QDateTime()};
+        switch (Decide(Source.Archive + QLatin1Char('/') + Path, Place, &Stamp)) {
+        case TOverwriteAnswer::Overwrite:
+        case TOverwriteAnswer::RenameExisting:
+            return true;
+        case TOverwriteAnswer::Cancel:
+            return false;
+        default:
+            Log(QStringLiteral("MainForm:CopyThread:SkippingFile"), lkNotice, 10);
+            return false;
+        }
+    };
+    Job.OnWritten = [this](const QString &, const QString &) {
+        T.CurrentPos = T.CurrentSize.load();
+        ++T.FilesDone;
+        T.RaiseProgress();
+        T.RaiseFileDone();
+    };
+    // A failed entry counts as done; the others go on.
+    Job.OnFailed = [&](const QString &Name, TExtractFailure Failure) {
+        const QString Entry = Source.Archive + QLatin1Char('/') + Name;
+        Error(Source.Type == ftRAR ? ExtractFailureText(Failure, Source.Type) + QStringLiteral(": ") + DisplayFileName(Entry)
+                                   : Text(FailedText, Entry) + QLatin1Char(' ') + ExtractFailureText(Failure, Source.Type));
+        ++T.FilesDone;
+        T.RaiseFileDone();
+    };
+    if (!CreateFolderPath(Target)) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, {}, Target));
+        return;
+    }
+    if ((Listing->Corrupt && Listing->Entries.empty()) || !ExtractArchive(Job)) {
+        const QString Kind = Source.Type == ftRAR ? QStringLiteral("RarFile:Could not open RAR file ")
+            : Source.Type == ft7zip               ? QStringLiteral("7zipFile:Could not open 7zip file ")
+                                                  : QStringLiteral("ZipFile:Could not open ZIP file ");
+        Log(QStringLiteral("MainForm:CopyThread:") + Kind + QLatin1Char('"') + Source.Archive + QLatin1Char('"'), lkError, 1000);
+        for (qsizetype N = 0; N < Source.Entries.size(); ++N)
+            Log(QStringLiteral("MainForm:CopyEngine:Error:Entry not found"), lkError, 5);
+    }
+}
+
+void TFileCopyThread::TJob::AddToArchive(const TFolderLocation &Into)
+{
+    QStringList Lines;
+    for (const QString &Line : T.List) {
+        if (IsArchiveLine(Line))
+            continue;
+        // The archive itself, or a folder holding it, would be written into itself (and a move
+        // would delete it).
+        struct stat Source {};
+        const QByteArray Raw = EncodeFileName(Line);
+        if (stat(Raw.constData(), &Source) == 0
+            && (SamePath(Raw, EncodeFileName(Into.ArchiveFile))
+                || (S_ISDIR(Source.st_mode) && ContainsFolder(Source, Into.ArchiveFile)))) {
+            Refuse(Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, Line, Into.ArchiveFile));
+            continue;
+        }
+        Lines << Line;
+    }
+    // The clashes are decided on this listing, and the change is refused when the archive is no
+    // longer the one it was read from.
+    const auto Listing = KeptArchiveListing(Into.ArchiveFile, Into.FolderType);
+    const TEntryIndex Index(*Listing);
+    const QString Inner = Into.ArchiveFile + QLatin1Char('/') + Into.InnerFolder;
+    std::vector<TArchiveAddition> Taken;
+    for (const TArchiveAddition &Addition : CollectAdditions(Lines, Into.InnerFolder)) {
+        if (!Gate() || T.FOverwriteMode == omCancel)
+            return; // nothing is written
+        struct stat St {};
+        const bool Found = lstat(EncodeFileName(Addition.SourcePath).constData(), &St) == 0;
+        if (Found && S_ISDIR(St.st_mode)) {
+            Taken.push_back(Addition);
+            continue;
+        }
+        const qint64 Size = Found && S_ISREG(St.st_mode) ? St.st_size : 0;
+        T.CurrentSize = Size;
+        T.CurrentPos = 0;
+        T.SetCurrent(Addition.SourcePath, Inner);
+        if (const TArchiveEntry *Existing = Index.Find(Addition.EntryName)) {
+            const TFileStamp Stamp{Existing->Size, Existing->Modified};
+            // The existing entry cannot be renamed by the dialog: that answer keeps it.
+            const TOverwriteAnswer Answer =
+                Decide(Addition.SourcePath, Into.ArchiveFile + QLatin1Char('/') + Existing->Path, nullptr, &Stamp);
+            if (Answer == TOverwriteAnswer::Cancel)
+                return;
+            if (Answer != TOverwriteAnswer::Overwrite) {
+                Log(QStringLiteral("MainForm:CopyThread:SkippingFile"), lkNotice, 10);
+                CountSkipped(Size);
+                continue;
+            }
+        }
+        T.RaiseCurrentFileChanged();
+        Log(QStringLiteral("MainForm:CopyEngine:Adding file to ") + Addition.EntryName, lkInformation, 5);
+        Taken.push_back(Addition);
+    }
+    if (Taken.empty() || Stopped())
+        return;
+    QString Why;
+    if (!WriteIntoArchive(Into.ArchiveFile, Into.FolderType, Taken, Why, &Listing->Stamp)) {
+        const TStr Failed = Into.FolderType == ft7zip ? TStr::Trans_CopyForm_Log_Error_AddTo7ZipFailed
+                                                      : TStr::Trans_CopyForm_Log_Error_AddToZipFailed;
+        for (const QString &Line : Lines)
+            Log(Text(Failed, Line), lkError, 1000);
+        Refuse(Why);
+        return;
+    }
+    Log(QStringLiteral("MainForm:CopyEngine:AddingDone"), lkInformation, 5);
+    for (const TArchiveAddition &Addition : Taken) {
+        struct stat St {};
+        if (lstat(EncodeFileName(Addition.SourcePath).constData(), &St) != 0 || S_ISDIR(St.st_mode))
+            continue;
+        T.DoneSize += S_ISREG(St.st_mode) ? St.st_size : 0;
+        ++T.FilesDone;
+    }
+    T.CurrentPos = T.CurrentSize.load();
+    T.RaiseProgress();
+    T.RaiseFileDone();
+    if (T.Kind == ckMove)
+        RemoveAddedSources(Taken);
+}
+
+void TFileCopyThread::TJob::DeleteEntries(const TArchiveSource &Source)
+{
+    if (Source.Type != ftZIP) {
+        Refuse(Tr(Source.Type == ftRAR ? TStr::Trans_MainForm_Delete_RARIsReadOnly : TStr::Trans_MainForm_Delete_7zCanNotDelete));
+        return;
+    }
+    const auto Listing = KeptArchiveListing(Source.Archive, Source.Type);
+    TZipChange Change(Source.Archive, &Listing->Stamp);
+    if (!Change.Opened()) {
+        Refuse(Change.Error());
+        return;
+    }
+    for (const QString &Entry : Source.Entries) {
+        if (!Gate())
+            return; // a stopped delete leaves the archive as it was
+        T.SetCurrent(Source.Archive + QLatin1Char('/') + Entry, {});
+        T.RaiseCurrentFileChanged();
+        if (!Change.Delete(Entry))
+            Error(Change.Error());
+        ++T.FilesDone;
+        T.RaiseProgress();
+    }
+    if (!Change.Commit())
+        Refuse(Change.Error());
+}
+
 // ---- delete ----
 
 void TFileCopyThread::TJob::DeletePass()
 {
     T.RaiseState(csDeleting);
-    if (T.AskBeforeDelete && !T.List.isEmpty()) {
+    // The two header lines of an archive list are neither counted nor listed.
+    QStringList Doomed;
+    for (int I = 0; I < T.List.size(); ++I)
+        if (I >= 2 || !IsArchiveLine(T.List[I]))
+            Doomed << T.List[I];
+    if (T.AskBeforeDelete && !Doomed.isEmpty()) {
         QString Names;
-        if (T.List.size() < 5) {
+        if (Doomed.size() < 5) {
             Names = QStringLiteral("\n");
-            for (const QString &Line : T.List)
+            for (const QString &Line : Doomed)
                 Names += DisplayFileName(FileNameOf(Line)) + QLatin1Char('\n');
         }
         const QString Message = ReplacePlaceholders(Tr(TStr::Trans_CopyForm_CopyThread_RemoveFromDisc),
-                                    {QStringLiteral("%DELETE:COUNT%")}, {QString::number(T.List.size())})
+                                    {QStringLiteral("%DELETE:COUNT%")}, {QString::number(Doomed.size())})
             + Names;
         bool Yes = false;
         if (!T.OnConfirmDelete || !T.Synchronize([&] { Yes = T.OnConfirmDelete(Message); }) || !Yes)
             return;
     }
+    for (const TArchiveSource &Source : Sources)
+        if (!Stopped())
+            DeleteEntries(Source);
     for (const QString &Line : T.List) {
         if (Stopped())
             return;

@@ -34,8 +34,11 @@ struct TOverwriteQuestion {
     int Mode = omThisFile;  // the job's current mode, omThisFile or omNotThisFile
 };
 
-// One copy, move or delete job over a transfer list of plain files and folders (lossless
-// paths, FileNameCodec), run on its own worker.
+// One copy, move or delete job over a transfer list (TransferList.h: plain files and folders with
+// lossless paths, FileNameCodec, or the entries of one archive), run on its own worker. Entries
+// are extracted below a plain target (never moved); plain files and folders are added to a ZIP
+// or 7-Zip target; ZIP entries are deleted. Each archive the job uses is held (ArchiveBusy.h)
+// until the job ends, also when it is stopped; a job that finds one held is refused.
 //
 // The owner (the progress window) constructs it suspended, sets the fields, events and
 // questions below, then calls Start(); the job deletes itself when it has ended (TWorkerThread).
@@ -63,8 +66,8 @@ public:
     bool ApplySourceAttr = false; // permission bits
     bool AskBeforeDelete = true;
     TCopyKind Kind = ckCopy;
-    QStringList List; // the transfer list: full paths without a trailing "/"
-    QString Target;   // the target folder of a copy or move
+    QStringList List; // the transfer list: full paths without a trailing "/", or an archive list
+    QString Target;   // the target folder of a copy or move; "ZIP://" or "7ZIP://" inside an archive
 
     // Events; set before Start(), run on the user-interface thread.
     std::function<void(TFileCopyThread *Sender, int State)> OnCopyStateChanged;
