@@ -107,7 +107,7 @@ public:
 
     // Lists from this many items on are sorted on a worker.
     static constexpr size_t SortOnWorkerFrom = 5000;
-    static constexpr qint64 LoadStepMs = 10; // batches taken in per pass of the event loop
+    static constexpr qint64 LoadStepMs = 6; // batches taken in per pass of the event loop
     static constexpr size_t LoadPartSize = 250; // entries taken in between two looks at the clock
 
     // Paste, move and delete: the list decides by its location whether the job may run, logs a
