@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QIcon>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 class TFileList;
@@ -31,7 +33,13 @@ protected:
 
 private:
     QIcon IconOf(const QModelIndex &Index) const;
+    void PaintReportCell(QPainter *Painter, QStyleOptionViewItem &Option) const;
+    const QStaticText &CellText(const QStyleOptionViewItem &Option, int Width) const;
 
     const TFileList *FList;
+    const QIcon FFolderIcon, FFileIcon; // where the icon theme has none
     mutable QHash<QString, QIcon> FIcons; // by theme icon name
+    // Laid-out cell texts by text and width, in FTextFont; a window shows a few hundred cells.
+    mutable QHash<QPair<QString, int>, QStaticText> FTexts;
+    mutable QFont FTextFont;
 };
