@@ -73,7 +73,7 @@ TFileList::TFileList(int WindowNumber, QObject *Parent)
     // Rows drawn in one paint are looked at in one pass, after the running one.
     FModel->ContentWanted = [this](quint64) {
         if (!std::exchange(FContentWanted, true))
-            QTimer::singleShot(0, this, [this] {
+            InNextPass([this] {
                 if (!FIconThread && !Loading())
                     CreateFillIconThread();
             });
@@ -90,6 +90,13 @@ TFileList::~TFileList()
     CancelCalcSubFolderSizeThread();
     CancelRefreshFolderThread();
     CancelSortThread();
+}
+
+// A zero-time single shot would be a posted call, run in the same pass as the paint and the
+// calls posted before it; a timer waits for the next pass.
+void TFileList::InNextPass(std::function<void()> Call)
+{
+    QTimer::singleShot(1, this, std::move(Call));
 }
 
 void TFileList::Trace(const QString &Operation, int Kind, int Importance) const
@@ -249,7 +256,7 @@ void TFileList::SortDone(bool ScrollToCurrent)
     emit FolderLoadDone();
     // In a pass of its own, once the view has laid out the sorted rows: the icons of the rows
     // shown first.
-    QTimer::singleShot(0, this, [this, Generation = FGeneration] {
+    InNextPass([this, Generation = FGeneration] {
         if (Generation == FGeneration && !Loading())
             CreateFillIconThread();
     });

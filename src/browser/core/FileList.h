@@ -148,6 +148,7 @@ signals:
 
 private:
     void Trace(const QString &Operation, int Kind = 0, int Importance = 5) const;
+    void InNextPass(std::function<void()> Call);
     // SetCurrentFolder, selecting SelectName once the new folder is loaded.
     void ChangeFolder(const QString &Path, const QString &SelectName);
     void FillListThreadTerminated(TFillListViewThread *Thread);
