@@ -93,9 +93,9 @@ void TFileListDelegate::PaintReportCell(QPainter *Painter, QStyleOptionViewItem 
     const bool Enabled = Option.state & QStyle::State_Enabled;
     if (Option.features & QStyleOptionViewItem::HasDecoration) {
         const QSize Size = Option.decorationSize;
-        const QRect IconRect(Rect.left(), Rect.top() + (Rect.height() - Size.height()) / 2, Size.width(), Size.height());
-        Option.icon.paint(Painter, IconRect, Qt::AlignCenter,
-                          !Enabled ? QIcon::Disabled : Selected ? QIcon::Selected : QIcon::Normal);
+        const QRect IconRect(QPoint(Rect.left(), Rect.top() + (Rect.height() - Size.height()) / 2), Size);
+        const QIcon::Mode Mode = !Enabled ? QIcon::Disabled : (Selected ? QIcon::Selected : QIcon::Normal);
+        Option.icon.paint(Painter, IconRect, Qt::AlignCenter, Mode);
         Rect.setLeft(IconRect.right() + 1 + 2 * Margin);
     }
     if (!Option.text.isEmpty() && Rect.width() > 0) {
@@ -104,7 +104,7 @@ void TFileListDelegate::PaintReportCell(QPainter *Painter, QStyleOptionViewItem 
         const qreal Width = Text.size().width();
         const qreal X = Align & Qt::AlignRight ? Rect.right() + 1 - Width : Rect.left();
         const qreal Y = Rect.top() + (Rect.height() - Option.fontMetrics.height()) / 2.0;
-        const QPalette::ColorGroup Group = !Enabled ? QPalette::Disabled
+        const QPalette::ColorGroup Group = !Enabled                              ? QPalette::Disabled
                                            : Option.state & QStyle::State_Active ? QPalette::Active
                                                                                  : QPalette::Inactive;
         Painter->save();

@@ -14,7 +14,7 @@ class TFileList;
 class TFileListDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
-public:
+  public:
     TFileListDelegate(const TFileList *List, QObject *Parent);
 
     QColor SystemFileColor{192, 220, 192};
@@ -28,16 +28,16 @@ public:
 
     void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
 
-protected:
+  protected:
     void initStyleOption(QStyleOptionViewItem *Option, const QModelIndex &Index) const override;
 
-private:
+  private:
     QIcon IconOf(const QModelIndex &Index) const;
     void PaintReportCell(QPainter *Painter, QStyleOptionViewItem &Option) const;
     const QStaticText &CellText(const QStyleOptionViewItem &Option, int Width) const;
 
     const TFileList *FList;
-    const QIcon FFolderIcon, FFileIcon; // where the icon theme has none
+    const QIcon FFolderIcon, FFileIcon;   // where the icon theme has none
     mutable QHash<QString, QIcon> FIcons; // by theme icon name
     // Laid-out cell texts by text and width, in FTextFont; a window shows a few hundred cells.
     mutable QHash<QPair<QString, int>, QStaticText> FTexts;
