@@ -94,5 +94,7 @@ private:
     quint64 FNextKey = 1;
     std::vector<quint64> FWaitingIcons; // nodes whose icon is to be fetched
     QTimer *FIconTimer;
-    TWorkerThread *FIconThread = nullptr; // the running icon scan; cleared by its OnTerminate
+    // The running icon scan; cleared by its OnTerminate, and null once it was ended from outside
+    // (program exit), which runs no OnTerminate.
+    QPointer<TWorkerThread> FIconThread;
 };
