@@ -264,8 +264,8 @@ void tst_RefreshFileListViewThread::changedSortKeyResorts()
     QVERIFY(Shows(List, {"b.txt", "a.txt"}));
     QCOMPARE(List.Model()->Item(0).Data.Size, 5000);
     QTRY_COMPARE(List.CurrentFolderSize(), 5100);
-    QTRY_VERIFY(!Information.isEmpty());
-    QCOMPARE(Information.last().at(2).toLongLong(), 5100);
+    // The information bar is told the new total (the load's own counts may come first).
+    QTRY_VERIFY(!Information.isEmpty() && Information.last().at(2).toLongLong() == 5100);
 }
 
 void tst_RefreshFileListViewThread::watchSwitchedOffAndOn()

@@ -60,6 +60,7 @@ TFileList::TFileList(int WindowNumber, QObject *Parent)
     , FSelection(new QItemSelectionModel(FModel, this))
     , FSelectionTimer(new QTimer(this))
     , FLoadStepTimer(new QTimer(this))
+    , FShowLoadedTimer(new QTimer(this))
 {
     Log(QStringLiteral("MainForm:FileListView:Create"), lkInformation, 5);
     FSelectionTimer->setInterval(100);
@@ -68,6 +69,9 @@ TFileList::TFileList(int WindowNumber, QObject *Parent)
     FLoadStepTimer->setInterval(0);
     FLoadStepTimer->setSingleShot(true);
     connect(FLoadStepTimer, &QTimer::timeout, this, &TFileList::LoadStep);
+    FShowLoadedTimer->setInterval(ShowLoadedMs);
+    FShowLoadedTimer->setSingleShot(true);
+    connect(FShowLoadedTimer, &QTimer::timeout, this, &TFileList::ShowLoaded);
     connect(FSelection, &QItemSelectionModel::selectionChanged, this, &TFileList::SelectionChanged);
     FModel->TransferList = [this] { return CopyFileList(); };
     // Rows drawn in one paint are looked at in one pass, after the running one.
@@ -201,6 +205,8 @@ void TFileList::LoadCurrentFolder()
     FLoadIconRequests.clear();
     FLoadEnding = false;
     FLoadStepTimer->stop();
+    FShowLoadedTimer->stop();
+    FSelectKey.reset();
     ClearView();
     FCurrentFolderSize = 0;
     FSelectedSize = 0;
@@ -228,7 +234,7 @@ void TFileList::SortList(bool ScrollToCurrent)
     if (Loading())
         return;
     CancelSortThread();
-    TSortInput Input = FModel->SortInput(FSortType, FFolderNames);
+    TSortInput Input = FModel->SortInput(FSortType);
     // A small list sorts at once; a large one on a worker, so the window never stalls.
     if (Input.IsFolder.size() < SortOnWorkerFrom) {
         FModel->ApplyOrder(SortOrder(Input));
@@ -313,16 +319,21 @@ void TFileList::CreateFillListThread(const QString &Path)
 
 void TFileList::AddEntries(std::vector<TFillEntry> &&Batch)
 {
-    int SelectOffset = -1;
-    if (!FSelectName.isEmpty())
-        for (size_t I = 0; I < Batch.size() && SelectOffset < 0; ++I)
-            if (Batch[I].Name == FSelectName)
-                SelectOffset = int(I);
-    const int First = FModel->rowCount();
-    FModel->AddEntries(std::move(Batch));
-    if (SelectOffset < 0)
+    if (!FSelectName.isEmpty() && !FSelectKey)
+        for (size_t I = 0; I < Batch.size(); ++I)
+            if (Batch[I].Name == FSelectName) {
+                FSelectKey = FModel->NextKey() + I;
+                break;
+            }
+    FModel->TakeEntries(std::move(Batch));
+}
+
+void TFileList::ShowLoaded()
+{
+    FModel->ShowTaken();
+    if (!FSelectKey)
         return;
-    const QModelIndex Index = FModel->index(First + SelectOffset, 0);
+    const QModelIndex Index = FModel->index(FModel->RowOfKey(*std::exchange(FSelectKey, std::nullopt)), 0);
     FSelection->setCurrentIndex(Index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     emit ScrollToRow(Index.row());
 }
@@ -366,6 +377,12 @@ void TFileList::LoadStep()
         }
         AddEntries(std::move(Part));
     } while (!FPendingEntries.empty() && !Spent.hasExpired(LoadStepMs));
+    // The first rows of a folder show at once, and so do the last, while the list still counts
+    // as loading; those between wait for the next showing.
+    if (FModel->rowCount() == 0 || (FPendingEntries.empty() && FLoadEnding))
+        ShowLoaded();
+    else if (!FShowLoadedTimer->isActive())
+        FShowLoadedTimer->start();
     // Restarted, so that timers that came due during the pass run before the next one.
     if (FLoadStepTimer->isActive())
         FLoadStepTimer->start();
@@ -373,6 +390,8 @@ void TFileList::LoadStep()
 
 void TFileList::FinishLoad()
 {
+    FShowLoadedTimer->stop();
+    ShowLoaded(); // the fill ended after the last pass: what that pass took in
     FSelectName.clear();
     FSelectionTimer->start();
     if (FWatchFolder)
@@ -386,7 +405,11 @@ void TFileList::FinishLoad()
         CreateCalcSubFolderSizeThread();
     FLoadIconVersion = FModel->Version();
     FLoadDonePending = true; // the load is done once its items are in order; then icons follow
-    SortList();
+    // In a pass of its own: the end of a huge load is a pass's work already.
+    InNextPass([this, Generation = FGeneration] {
+        if (Generation == FGeneration)
+            SortList();
+    });
 }
 
 void TFileList::Cancel(QPointer<TWorkerThread> &Thread, const char *Operation)

@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 class QItemSelectionModel;
 class QTimer;
@@ -107,8 +108,9 @@ public:
 
     // Lists from this many items on are sorted on a worker.
     static constexpr size_t SortOnWorkerFrom = 5000;
-    static constexpr qint64 LoadStepMs = 6; // batches taken in per pass of the event loop
-    static constexpr size_t LoadPartSize = 250; // entries taken in between two looks at the clock
+    static constexpr qint64 LoadStepMs = 6;     // batches taken in per pass of the event loop
+    static constexpr size_t LoadPartSize = 100; // entries taken in between two looks at the clock
+    static constexpr int ShowLoadedMs = 100;    // rows taken in are shown at most this often
 
     // Paste, move and delete: the list decides by its location whether the job may run, logs a
     // refusal, and hands an allowed job to StartCopyJob (the view opens its progress window).
@@ -154,6 +156,7 @@ private:
     void FillListThreadTerminated(TFillListViewThread *Thread);
     void LoadStep();
     void FinishLoad();
+    void ShowLoaded();
     void FillIconThreadTerminated();
     void SortDone(bool ScrollToCurrent);
     void SortList(bool ScrollToCurrent);
@@ -179,10 +182,12 @@ private:
     TFileListModel *FModel;
     QItemSelectionModel *FSelection;
     QTimer *FSelectionTimer;
-    QTimer *FLoadStepTimer; // runs while a load has batches or its end to take in
+    QTimer *FLoadStepTimer;   // runs while a load has batches or its end to take in
+    QTimer *FShowLoadedTimer; // runs while a load has items taken in but not shown
     QString FCurrentFolder;
     QString FDisplayMask = QStringLiteral("*.*");
     QString FSelectName;
+    std::optional<quint64> FSelectKey; // the item of FSelectName, once taken in and until shown
     TFileSortType FSortType = fsFileName;
     bool FShowHiddenFiles = true;
     bool FEnableColoring = true;

@@ -27,6 +27,13 @@ const QString &Cached(std::optional<QString> &Slot, const std::function<QString(
     return *Slot;
 }
 
+TFileListModel::TItem::TTexts &TextsOf(const TFileListModel::TItem &Item)
+{
+    if (!Item.Texts)
+        Item.Texts = std::make_unique<TFileListModel::TItem::TTexts>();
+    return *Item.Texts;
+}
+
 } // namespace
 
 TFileListModel::TFileListModel(QObject *Parent)
@@ -51,16 +58,16 @@ QString TFileListModel::CellText(const TItem &Item, int Column) const
     case colFiles: return Item.FilesText;
     case colSubFolders: return Item.SubFoldersText;
     case colSize:
-        return Cached(Item.SizeText, [&] {
+        return Cached(TextsOf(Item).Size, [&] {
             return Item.SizeWaiting ? Tr(TStr::FileListView_Size_FolderSizeCalculating)
                                     : FormatSize(0, false, Item.Data.Size);
         });
-    case colChangedOn: return Cached(Item.ChangedText, [&] { return FileDateTimeText(Item.Data.Modified); });
+    case colChangedOn: return Cached(TextsOf(Item).Changed, [&] { return FileDateTimeText(Item.Data.Modified); });
     case colType: return Item.TypeName;
     case colAttribute:
-        return Cached(Item.AttributeText, [&] { return AttributeLetters(int(Item.Data.Attributes), true); });
-    case colCreatedOn: return Cached(Item.CreatedText, [&] { return FileDateTimeText(Item.Created); });
-    case colAccessedOn: return Cached(Item.AccessedText, [&] { return FileDateTimeText(Item.Accessed); });
+        return Cached(TextsOf(Item).Attribute, [&] { return AttributeLetters(int(Item.Data.Attributes), true); });
+    case colCreatedOn: return Cached(TextsOf(Item).Created, [&] { return FileDateTimeText(Item.Created); });
+    case colAccessedOn: return Cached(TextsOf(Item).Accessed, [&] { return FileDateTimeText(Item.Accessed); });
     default: return QString();
     }
 }
@@ -102,9 +109,12 @@ QVariant TFileListModel::headerData(int Section, Qt::Orientation Orientation, in
     return {};
 }
 
+// Items never have children: a tree view that knows it lays a huge list out without looking up
+// each row among the expanded ones.
 Qt::ItemFlags TFileListModel::flags(const QModelIndex &Index) const
 {
     return Index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled
+                                 | Qt::ItemNeverHasChildren
                            : Qt::ItemIsDropEnabled;
 }
 
@@ -125,12 +135,27 @@ QMimeData *TFileListModel::mimeData(const QModelIndexList &) const
 
 void TFileListModel::AddEntries(std::vector<TFillEntry> &&Entries)
 {
-    if (Entries.empty())
-        return;
-    const int First = rowCount();
-    beginInsertRows({}, First, First + static_cast<int>(Entries.size()) - 1);
+    TakeEntries(std::move(Entries));
+    ShowTaken();
+}
+
+void TFileListModel::TakeEntries(std::vector<TFillEntry> &&Entries)
+{
     for (TFillEntry &Entry : Entries)
         AppendItem(std::move(Entry));
+}
+
+void TFileListModel::ShowTaken()
+{
+    const size_t Shown = FRowOf.size();
+    if (Shown == FItems.size())
+        return;
+    const int First = rowCount();
+    beginInsertRows({}, First, First + int(FItems.size() - Shown) - 1);
+    for (size_t Index = Shown; Index < FItems.size(); ++Index) {
+        FRowOf.push_back(int(FOrder.size()));
+        FOrder.push_back(int(Index));
+    }
     ++FVersion;
     endInsertRows();
 }
@@ -150,8 +175,6 @@ void TFileListModel::AppendItem(TFillEntry &&Entry)
     // Collation keys are made batch by batch, so sorting a huge folder only compares.
     FNameKeys.push_back(FCollator.sortKey(Item.Data.Name));
     FItems.push_back(std::move(Item));
-    FRowOf.push_back(int(FOrder.size()));
-    FOrder.push_back(Index);
 }
 
 void TFileListModel::Clear()
@@ -165,14 +188,15 @@ void TFileListModel::Clear()
     endResetModel();
 }
 
-TSortInput TFileListModel::SortInput(TFileSortType SortType, const QSet<QString> &FolderNames) const
+TSortInput TFileListModel::SortInput(TFileSortType SortType) const
 {
+    Q_ASSERT(FRowOf.size() == FItems.size()); // a sort waits until its load has shown all it took in
     TSortInput Input;
     Input.SortType = SortType;
     const size_t Count = FItems.size();
     Input.IsFolder.resize(Count);
     for (size_t I = 0; I < Count; ++I)
-        Input.IsFolder[I] = FolderNames.contains(FItems[I].Data.Name);
+        Input.IsFolder[I] = IsFolderItem(FItems[I]);
     switch (SortType) {
     case fsFileName:
         Input.Keys = FNameKeys;
@@ -253,9 +277,7 @@ void TFileListModel::ApplyChanges(TChanges &&Changes)
         It.Data.Modified = Entry.Modified;
         It.Created = Entry.Created;
         It.Accessed = Entry.Accessed;
-        for (std::optional<QString> *Text :
-             {&It.SizeText, &It.ChangedText, &It.AttributeText, &It.CreatedText, &It.AccessedText})
-            Text->reset();
+        It.Texts.reset();
         First = std::min(First, Row);
         Last = std::max(Last, Row);
     }
@@ -314,7 +336,7 @@ void TFileListModel::SetFolderSize(quint64 Key, qint64 Size, qint64 Files, qint6
     It.FilesText = QString::number(Files);
     It.SubFoldersText = QString::number(Folders);
     It.SizeWaiting = Waiting;
-    It.SizeText.reset();
+    It.Texts.reset();
     emit dataChanged(index(Row, colFiles), index(Row, colSize));
 }
 
@@ -324,7 +346,7 @@ void TFileListModel::ClearSizeWaiting()
     for (TItem &It : FItems)
         if (std::exchange(It.SizeWaiting, false)) {
             It.Data.Size = 0;
-            It.SizeText.reset();
+            It.Texts.reset();
             Changed = true;
         }
     if (Changed)
@@ -355,10 +377,8 @@ void TFileListModel::SetIcons(std::vector<TIconResult> &&Batch)
 
 void TFileListModel::Retranslate()
 {
-    for (TItem &It : FItems) {
-        It.SizeText.reset();
-        It.AttributeText.reset();
-    }
+    for (TItem &It : FItems)
+        It.Texts.reset();
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
     if (!FItems.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
@@ -371,7 +391,7 @@ int TFileListModel::RowOfKey(quint64 Key) const
 
 int TFileListModel::RowOfCaption(const QString &Caption) const
 {
-    for (size_t I = 0; I < FItems.size(); ++I)
+    for (size_t I = 0; I < FRowOf.size(); ++I)
         if (!FItems[I].Removed && FItems[I].Data.Name == Caption)
             return FRowOf[I];
     return -1;

@@ -8,10 +8,10 @@
 #include <QAbstractTableModel>
 #include <QCollator>
 #include <QCollatorSortKey>
-#include <QSet>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,12 +43,24 @@ public:
         bool Removed = false;              // deleted by a refresh; its key is never reused
         bool ContentDecides = false;       // the name says nothing: the type waits for the row to be shown
         mutable bool ContentAsked = false; // ContentWanted was called for it
-        // Formatted on first display (user-interface thread only).
-        mutable std::optional<QString> SizeText, ChangedText, AttributeText, CreatedText, AccessedText;
+        // Formatted on first display, dropped when the item changes (user-interface thread only).
+        // Apart, so that the items of a huge folder, most never shown, stay small.
+        struct TTexts {
+            std::optional<QString> Size, Changed, Attribute, Created, Accessed;
+        };
+        mutable std::unique_ptr<TTexts> Texts;
     };
 
     explicit TFileListModel(QObject *Parent = nullptr);
 
+    // Without the base's checks through rowCount and columnCount: a view's layout asks for
+    // every row.
+    QModelIndex index(int Row, int Column, const QModelIndex &Parent = {}) const override
+    {
+        return !Parent.isValid() && Row >= 0 && size_t(Row) < FOrder.size() && Column >= 0 && Column < ColumnCount
+                   ? createIndex(Row, Column)
+                   : QModelIndex();
+    }
     int rowCount(const QModelIndex &Parent = {}) const override;
     int columnCount(const QModelIndex &Parent = {}) const override;
     QVariant data(const QModelIndex &Index, int Role) const override;
@@ -63,9 +75,15 @@ public:
 
     // One batch, appended in the given order with one insert.
     void AddEntries(std::vector<TFillEntry> &&Entries);
+    // Takes a batch in without showing it: its items get their keys and collation keys now, their
+    // rows when ShowTaken announces everything taken in since the last call with one insert. A
+    // huge folder's load so costs the views a few layouts and paints a second, not one per batch.
+    void TakeEntries(std::vector<TFillEntry> &&Entries);
+    void ShowTaken();
+    quint64 NextKey() const { return FItems.size(); } // the key of the next item taken in
     void Clear();
-    // What a sort by SortType needs, folders told by FolderNames; cheap to copy to a worker.
-    TSortInput SortInput(TFileSortType SortType, const QSet<QString> &FolderNames) const;
+    // What a sort by SortType needs; cheap to copy to a worker.
+    TSortInput SortInput(TFileSortType SortType) const;
     // Shows the items in Order (item indexes, as SortOrder gives them) with one layout change.
     void ApplyOrder(const std::vector<int> &Order);
     // Changes with every insert and clear, so an order worked out for other items is not applied.
@@ -96,7 +114,7 @@ public:
     template <typename F>
     void ForEachItem(F &&Fn) const
     {
-        for (size_t Index = 0; Index < FItems.size(); ++Index)
+        for (size_t Index = 0; Index < FRowOf.size(); ++Index)
             if (FRowOf[Index] >= 0)
                 Fn(FItems[Index], FRowOf[Index]);
     }
@@ -115,7 +133,7 @@ private:
     std::deque<TItem> FItems;                // in the order added; a deque never moves them to grow
     std::vector<QCollatorSortKey> FNameKeys; // per item, made as items arrive
     std::vector<int> FOrder;                 // row -> item
-    std::vector<int> FRowOf;                 // item -> row; -1 once removed
+    std::vector<int> FRowOf;                 // item -> row, -1 once removed; items taken, not shown, have none
     QCollator FCollator = ListCollator();
     quint64 FVersion = 0;
 };

@@ -39,6 +39,20 @@ QIcon TFileListDelegate::IconOf(const QModelIndex &Index) const
     return Icon;
 }
 
+QColor TFileListDelegate::TextColor(const QModelIndex &Index) const
+{
+    if (!FList->EnableColoring())
+        return DefaultFileColor;
+    const quint32 Attributes = Index.data(TFileListModel::AttributesRole).toUInt();
+    if (Attributes & faHidden)
+        return HiddenFileColor;
+    if (Attributes & faDirectory)
+        return FolderFileColor;
+    if (Attributes & faSysFile)
+        return SystemFileColor;
+    return DefaultFileColor;
+}
+
 void TFileListDelegate::initStyleOption(QStyleOptionViewItem *Option, const QModelIndex &Index) const
 {
     QStyledItemDelegate::initStyleOption(Option, Index);
@@ -46,17 +60,10 @@ void TFileListDelegate::initStyleOption(QStyleOptionViewItem *Option, const QMod
         Option->icon = IconOf(Index);
         Option->features |= QStyleOptionViewItem::HasDecoration;
     }
-    QColor Text = DefaultFileColor;
-    if (FList->EnableColoring()) {
-        const quint32 Attributes = Index.data(TFileListModel::AttributesRole).toUInt();
-        if (Attributes & faHidden)
-            Text = HiddenFileColor;
-        else if (Attributes & faDirectory)
-            Text = FolderFileColor;
-        else if (Attributes & faSysFile)
-            Text = SystemFileColor;
-    }
-    Option->palette.setColor(QPalette::Text, Text);
+    // A report cell takes its colour when drawn: a palette changed per cell is a palette copied
+    // per cell.
+    if (!ReportStyle)
+        Option->palette.setColor(QPalette::Text, TextColor(Index));
     const bool Highlighted = FList->EnableColoring() && ReportStyle && Index.column() == int(FList->SortType());
     Option->backgroundBrush = Highlighted ? SortHightlightColor : RowColor;
 }
@@ -81,7 +88,7 @@ const QStaticText &TFileListDelegate::CellText(const QStyleOptionViewItem &Optio
 // Draws a report cell as the style would, but lays its text out once and keeps it: the style
 // lays every cell's text out twice per paint, which was most of the time a window of many rows
 // spent painting while a huge folder loads.
-void TFileListDelegate::PaintReportCell(QPainter *Painter, QStyleOptionViewItem &Option) const
+void TFileListDelegate::PaintReportCell(QPainter *Painter, QStyleOptionViewItem &Option, const QColor &Color) const
 {
     const QWidget *Widget = Option.widget;
     const QStyle *Style = Widget ? Widget->style() : QApplication::style();
@@ -109,7 +116,7 @@ void TFileListDelegate::PaintReportCell(QPainter *Painter, QStyleOptionViewItem 
                                                                                  : QPalette::Inactive;
         Painter->save();
         Painter->setFont(Option.font);
-        Painter->setPen(Option.palette.color(Group, Selected ? QPalette::HighlightedText : QPalette::Text));
+        Painter->setPen(Selected ? Option.palette.color(Group, QPalette::HighlightedText) : Color);
         Painter->drawStaticText(QPointF(X, Y), Text);
         Painter->restore();
     }
@@ -130,7 +137,7 @@ void TFileListDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &Opt
     }
     QStyleOptionViewItem Cell = Option;
     initStyleOption(&Cell, Index);
-    PaintReportCell(Painter, Cell);
+    PaintReportCell(Painter, Cell, TextColor(Index));
     if (!GridLines)
         return;
     Painter->save();

@@ -33,7 +33,8 @@ class TFileListDelegate : public QStyledItemDelegate
 
   private:
     QIcon IconOf(const QModelIndex &Index) const;
-    void PaintReportCell(QPainter *Painter, QStyleOptionViewItem &Option) const;
+    QColor TextColor(const QModelIndex &Index) const; // by the entry's attributes
+    void PaintReportCell(QPainter *Painter, QStyleOptionViewItem &Option, const QColor &Color) const;
     const QStaticText &CellText(const QStyleOptionViewItem &Option, int Width) const;
 
     const TFileList *FList;
