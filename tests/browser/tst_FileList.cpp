@@ -65,6 +65,7 @@ private slots:
     void sizeTexts();
     void parentFolderSelectsFolderLeft();
     void cancelledLoadForgetsNameToSelect();
+    void parentFolderSelectedAmongManyEntries();
     void openEntersFoldersAndArchives();
     void transferList();
     void namesThatAreNotUtf8();
@@ -391,6 +392,23 @@ void tst_FileList::selectWithMaskProposal()
     Load(List, Dir.path());
     SelectByName(List, {Focused});
     QTEST(List.SelectWithMaskProposal(), "Proposal");
+}
+
+// Among many entries the folder left is taken in with some batch and shown as a row later.
+void tst_FileList::parentFolderSelectedAmongManyEntries()
+{
+    QTemporaryDir Parent;
+    for (int I = 0; I < 3000; ++I)
+        MakeFile(Parent.filePath(QStringLiteral("f%1").arg(I)));
+    QVERIFY(QDir(Parent.path()).mkdir("sub"));
+    TFileList List(1);
+    Load(List, Parent.filePath("sub"));
+    QSignalSpy Done(&List, &TFileList::FolderLoadDone);
+    List.ChangeToParentFolder();
+    QVERIFY(Done.wait(10000));
+    QCOMPARE(List.Model()->rowCount(), 3001);
+    QCOMPARE(SelectedCaptions(List), QStringList({"sub"}));
+    QCOMPARE(List.Selection()->currentIndex().row(), Captions(List).indexOf("sub"));
 }
 
 void tst_FileList::newLoadDropsStaleItems()
