@@ -166,10 +166,11 @@ void tst_CalcListViewFolderSize::switchedOffMidCountLeavesNoWaiting()
 void tst_CalcListViewFolderSize::newLoadStopsTheCount()
 {
     TFileList List(1);
-    List.SetCalcSubFolderSize(true);
     QSignalSpy Done(&List, &TFileList::FolderLoadDone);
     List.SetCurrentFolder(FTree);
     QVERIFY(Done.wait(5000));
+    // Counting and leaving in one turn of the event loop: the count is still running.
+    List.SetCalcSubFolderSize(true);
     QVERIFY(List.CountingFolderSizes());
     List.SetCurrentFolder(FTree + "plain/");
     QVERIFY(!List.CountingFolderSizes());
