@@ -12,6 +12,10 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,6 +93,10 @@ QString tst_RefreshFileListViewThread::NewFolder(const QStringList &Files)
             QDir().mkpath(Folder + Name);
         else
             MakeFile(Folder + Name, 10);
+    // Made a minute before its load: else the watch takes the making for a change during the
+    // load and refreshes at its start, racing the test's own changes.
+    const timespec Times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 60, 0}};
+    utimensat(AT_FDCWD, QFile::encodeName(Folder).constData(), Times, 0);
     return Folder;
 }
 
@@ -259,9 +267,13 @@ void tst_RefreshFileListViewThread::changedSortKeyResorts()
     List.SetSortType(fsFileSize);
     LoadWatched(List, Folder);
     QCOMPARE(Captions(List), (QStringList{"a.txt", "b.txt"}));
+    // A file written before the watch is live changes no folder time and would go unseen: a new
+    // entry, which the watch sees either way, shows first.
+    MakeFile(Folder + "c.txt");
+    QVERIFY(Shows(List, {"a.txt", "b.txt", "c.txt"}));
     QSignalSpy Information(&List, &TFileList::InformationChanged);
     MakeFile(Folder + "b.txt", 5000);
-    QVERIFY(Shows(List, {"b.txt", "a.txt"}));
+    QVERIFY(Shows(List, {"b.txt", "a.txt", "c.txt"}));
     QCOMPARE(List.Model()->Item(0).Data.Size, 5000);
     QTRY_COMPARE(List.CurrentFolderSize(), 5100);
     // The information bar is told the new total (the load's own counts may come first).
