@@ -391,7 +391,7 @@ void TFileList::LoadStep()
 void TFileList::FinishLoad()
 {
     FShowLoadedTimer->stop();
-    ShowLoaded(); // the fill ended after the last pass: what that pass took in
+    ShowLoaded(); // what the last pass took in, when the fill ended only after that pass
     FSelectName.clear();
     FSelectionTimer->start();
     if (FWatchFolder)
