@@ -22,17 +22,29 @@ endfunction()
 # Runs a test command with a fresh TMPDIR and HOME of its own; every test goes through it.
 set(OV_ISOLATED_TEST ${CMAKE_CURRENT_LIST_DIR}/IsolatedTest.sh)
 
-# ov_test(<name> SOURCES ... LIBS ... [UI]): one Qt Test executable run by CTest in a private
-# TMPDIR and HOME (OV_ISOLATED_TEST). UI tests run on the offscreen platform and are
-# skipped in the core-only build.
+# ov_test(<name> SOURCES ... LIBS ... [UI] [EACH_FUNCTION fn...]): one Qt Test executable run by
+# CTest in a private TMPDIR and HOME (OV_ISOLATED_TEST). UI tests run on the offscreen platform
+# and are skipped in the core-only build. EACH_FUNCTION registers every named test function as
+# a CTest test of its own ("<name>:<fn>"), reported as not run when it skips: a function whose
+# facility is missing (a mount, FUSE) never counts as passed, and hides no other function.
 function(ov_test name)
-  cmake_parse_arguments(ARG "UI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UI" "" "SOURCES;LIBS;EACH_FUNCTION" ${ARGN})
   if(ARG_UI AND OV_CORE_ONLY)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${OV_ISOLATED_TEST} $<TARGET_FILE:${name}>)
+  set(tests ${name})
+  if(ARG_EACH_FUNCTION)
+    set(tests "")
+    foreach(fn IN LISTS ARG_EACH_FUNCTION)
+      add_test(NAME ${name}:${fn} COMMAND ${OV_ISOLATED_TEST} $<TARGET_FILE:${name}> ${fn})
+      set_tests_properties(${name}:${fn} PROPERTIES SKIP_REGULAR_EXPRESSION "\nSKIP   : ")
+      list(APPEND tests ${name}:${fn})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${OV_ISOLATED_TEST} $<TARGET_FILE:${name}>)
+  endif()
   set(env "OV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data" "OV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(ARG_UI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
@@ -40,5 +52,5 @@ function(ov_test name)
   if(OV_TSAN)
     list(APPEND env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp halt_on_error=0")
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  set_tests_properties(${tests} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
