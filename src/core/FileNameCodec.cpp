@@ -12,6 +12,14 @@ bool IsEscapedByte(char16_t Unit)
     return Unit >= 0xDC80 && Unit <= 0xDCFF;
 }
 
+// The controls (C0, DEL, C1), the line and paragraph separators, and the bidirectional controls
+// that can show a name's end first.
+bool IsHiddenControl(char16_t Unit)
+{
+    return Unit < 0x20 || (Unit >= 0x7F && Unit <= 0x9F) || Unit == 0x061C || Unit == 0x200E || Unit == 0x200F ||
+           (Unit >= 0x2028 && Unit <= 0x202E) || (Unit >= 0x2066 && Unit <= 0x2069);
+}
+
 // The code point of the strict UTF-8 sequence at Bytes[0..Available), and its length in Length;
 // 0 for Length when the sequence is invalid (overlong, a surrogate, above U+10FFFF, cut off).
 char32_t DecodeSequence(const unsigned char *Bytes, qsizetype Available, int &Length)
@@ -137,4 +145,35 @@ QString DisplayFileName(const QString &Name)
         if (IsLone(I))
             Shown[I] = QChar(Replacement);
     return Shown;
+}
+
+bool IsPlainName(QStringView Name)
+{
+    return !Name.isEmpty() && Name != u"." && Name != u".." && !Name.contains(u'/') && !Name.contains(QChar(0));
+}
+
+// Escapes rather than the U+2400 control pictures: Debian's default fonts (DejaVu) have no
+// glyphs for those, so they would show as empty boxes.
+QString VisibleName(const QString &Name)
+{
+    const QString Shown = DisplayFileName(Name);
+    const auto Hidden = std::find_if(Shown.begin(), Shown.end(), [](QChar C) { return IsHiddenControl(C.unicode()); });
+    if (Hidden == Shown.end())
+        return Shown;
+    QString Visible = Shown.first(Hidden - Shown.begin());
+    for (auto It = Hidden; It != Shown.end(); ++It) {
+        const char16_t Unit = It->unicode();
+        if (!IsHiddenControl(Unit))
+            Visible += *It;
+        else if (Unit == u'\n')
+            Visible += QLatin1String("\\n");
+        else if (Unit == u'\t')
+            Visible += QLatin1String("\\t");
+        else if (Unit == u'\r')
+            Visible += QLatin1String("\\r");
+        else
+            Visible += (Unit < 0x100 ? QLatin1String("\\x") : QLatin1String("\\u")) +
+                       QString::number(uint(Unit), 16).toUpper().rightJustified(Unit < 0x100 ? 2 : 4, QLatin1Char('0'));
+    }
+    return Visible;
 }

@@ -16,3 +16,9 @@ QString DecodeFileName(QByteArrayView Raw);
 QByteArray EncodeFileName(QStringView Path);
 // What a window shows: each escaped byte as U+FFFD. Returns Name itself when it holds none.
 QString DisplayFileName(const QString &Name);
+// A name of one entry inside a folder: not empty, not "." or "..", without "/" or NUL.
+bool IsPlainName(QStringView Name);
+// What a question or message shows: DisplayFileName, and every character that would break the
+// line or reorder or hide text as an escape that any font draws ("\n", "\t", "\r", "\x1B",
+// "\x85", "\u202E"), so a name stays one name on one line. Returns Name itself when it holds none.
+QString VisibleName(const QString &Name);

@@ -110,6 +110,10 @@ void tst_FileCommandRules::renameRefusal_data()
     QTest::newRow("empty") << "" << CouldNot.arg("/d/");
     QTest::newRow("slash") << "x/y" << CouldNot.arg("/d/x/y");
     QTest::newRow("dot dot") << ".." << CouldNot.arg("/d/..");
+    QTest::newRow("NUL, shown visibly") << QString("x") + QChar(0) << CouldNot.arg("/d/x\\x00");
+    QTest::newRow("line break in a refused name") << "x/\ny" << CouldNot.arg("/d/x/\\ny");
+    QTest::newRow("line break in a free name") << "two\nlines"
+                                               << "";
 }
 
 void tst_FileCommandRules::renameRefusal()

@@ -1,4 +1,5 @@
 #include "../browser/FileListTests.h"
+#include "../folders/LogText.h"
 #include "app/core/Configuration.h"
 #include "browser/core/FileList.h"
 #include "browser/ui/FileListView_main.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -272,6 +274,55 @@ class TestConsoleBindings : public QObject
         QVERIFY(QFileInfo(Folder + QStringLiteral("New;Folder")).isDir());
         QVERIFY(QFileInfo(Folder + QStringLiteral("New_One")).isDir());
         QVERIFY(QFileInfo(Folder + QStringLiteral("my file.txt")).isFile());
+    }
+
+    // A script creates entries of the shown folder only; a name that climbs out of it, or into
+    // a sub-folder, is refused with an error reply and a log entry.
+    void createRefusesAnythingButAPlainName_data()
+    {
+        QTest::addColumn<QString>("Command");
+        QTest::addColumn<QString>("Reply");
+        QTest::addColumn<QString>("Logged");
+        QTest::newRow("folder above") << "CreateFolder(../escaped)"
+                                      << "CreateFolder:Folder NOT created"
+                                      << "from/../escaped";
+        QTest::newRow("folder dot-dot") << "CreateFolder(..)"
+                                        << "CreateFolder:Folder NOT created"
+                                        << "from/..";
+        QTest::newRow("folder path") << "CreateFolder(sub/deeper)"
+                                     << "CreateFolder:Folder NOT created"
+                                     << "from/sub/deeper";
+        QTest::newRow("file above") << "CreateFile(../escaped.txt)"
+                                    << "CreateFile:File NOT created"
+                                    << "from/../escaped.txt";
+        QTest::newRow("file dot") << "CreateFile(.)"
+                                  << "CreateFile:File NOT created"
+                                  << "from/.";
+        QTest::newRow("archive above") << "CreateAndOpenZip(../escaped)"
+                                       << "CreateFile:File NOT created (../escaped.zip)"
+                                       << "from/../escaped.zip";
+    }
+    void createRefusesAnythingButAPlainName()
+    {
+        QFETCH(QString, Command);
+        QFETCH(QString, Reply);
+        QFETCH(QString, Logged);
+        // Date separators such as "/" and "." would change an archive's name; C's have none.
+        const QLocale Before;
+        QLocale::setDefault(QLocale::c());
+        TLog::Create(false);
+        const auto Restore = qScopeGuard([&] {
+            TLog::Shutdown(Dir->filePath("to/Log.txt"));
+            QLocale::setDefault(Before);
+        });
+        Run(QStringLiteral("FileListView1.Folder(") + Folder + QLatin1Char(')'));
+        QCOMPARE(Run(QStringLiteral("FileListView1.") + Command), QStringList{Reply});
+        QCOMPARE(QDir(Dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"from", "to"}));
+        QCOMPARE(QDir(Folder + "sub").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(Views[0]->List()->CurrentFolder(), Folder);
+        QVERIFY2(LogText().contains(" " + Dir->path() + "/" + Logged), qPrintable(LogText()));
+        const TLogRows *Rows = TLog::Instance()->Rows();
+        QCOMPARE(Rows->EntryKind(Rows->rowCount() - 1), int(lkError));
     }
 
     void terminateClosesNormally()

@@ -9,6 +9,8 @@ class tst_FileNameCodec : public QObject
     void roundTrip_data();
     void roundTrip();
     void foreignSurrogates();
+    void visibleName_data();
+    void visibleName();
 };
 
 void tst_FileNameCodec::roundTrip_data()
@@ -64,6 +66,46 @@ void tst_FileNameCodec::foreignSurrogates()
     QCOMPARE(EncodeFileName(QString(QChar(0xDC10))), QByteArray("\xef\xbf\xbd"));
     // Two different bad bytes stay two different names.
     QVERIFY(DecodeFileName("bad-\xff.txt") != DecodeFileName("bad-\xfe.txt"));
+}
+
+void tst_FileNameCodec::visibleName_data()
+{
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<QString>("Shown");
+    QTest::newRow("plain") << "plain.txt"
+                           << "plain.txt";
+    QTest::newRow("line break") << "two\nnames.txt"
+                                << "two\\nnames.txt";
+    QTest::newRow("carriage return and tab") << "a\r\tb"
+                                             << "a\\r\\tb";
+    QTest::newRow("escape") << "\x1b[31mred"
+                            << "\\x1B[31mred";
+    QTest::newRow("NUL and unit separator") << QString(QChar(0)) + "\x1f"
+                                            << "\\x00\\x1F";
+    QTest::newRow("DEL") << "a\x7f"
+                         << "a\\x7F";
+    QTest::newRow("C1 next line and CSI") << QString("a") + QChar(0x85) + QChar(0x9b) + "b"
+                                          << "a\\x85\\x9Bb";
+    QTest::newRow("line and paragraph separators")
+        << QString("a") + QChar(0x2028) + "b" + QChar(0x2029) << "a\\u2028b\\u2029";
+    // A right-to-left override shows "harmless\u202Etxt.exe" as if it ended in ".txt".
+    QTest::newRow("bidirectional override") << QString("harmless") + QChar(0x202E) + "txt.exe"
+                                            << "harmless\\u202Etxt.exe";
+    QTest::newRow("bidirectional isolates and marks")
+        << QString(QChar(0x2066)) + QChar(0x2069) + QChar(0x200F) + QChar(0x061C) << "\\u2066\\u2069\\u200F\\u061C";
+    // Letters, accents and emoji of other scripts are names, not controls.
+    QTest::newRow("other scripts stay")
+        << QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xc3\xa9 \xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x92\xbb")
+        << QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xc3\xa9 \xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x92\xbb");
+    QTest::newRow("invalid byte and line break")
+        << DecodeFileName("bad-\xff\n.txt") << QString("bad-") + QChar(0xFFFD) + "\\n.txt";
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void tst_FileNameCodec::visibleName()
+{
+    QFETCH(QString, Name);
+    QTEST(VisibleName(Name), "Shown");
 }
 
 QTEST_GUILESS_MAIN(tst_FileNameCodec)

@@ -224,6 +224,7 @@ private slots:
     void deleteStopsAtLinks();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
+    void deleteQuestionShowsEachNameOnOneLine();
     void pauseHoldsTheWorker();
     void cancelMidFileKeepsTheOldTarget();
     void silentDeleteRemovesTree();
@@ -598,6 +599,20 @@ void tst_Copy_thread::deleteAsksFirst()
     QCOMPARE(Run.Confirmations[0].contains("\nfile0\n"), Listed);
     QCOMPARE(Names(FSource).size(), Yes ? 0 : Count);
     QCOMPARE(Run.States.last(), int(csDone));
+}
+
+// A name holding a line break is one line of the question, never two names.
+void tst_Copy_thread::deleteQuestionShowsEachNameOnOneLine()
+{
+    const QStringList List{FSource + "two\nlines", FSource + "plain"};
+    for (const QString &Path : List)
+        QVERIFY(WriteRaw(Path, "x"));
+    TJobRunner Runner;
+    Runner.ConfirmDelete = false;
+    const TRun &Run = Runner.Start(ckDelete, List);
+    QCOMPARE(Run.Confirmations.size(), 1);
+    QVERIFY2(Run.Confirmations[0].endsWith("\n\ntwo\\nlines\nplain\n"), qPrintable(Run.Confirmations[0]));
+    QCOMPARE(Names(FSource).size(), 2);
 }
 
 // Paused before it starts, the worker waits at its gate and touches nothing; resumed, it

@@ -38,8 +38,10 @@ private slots:
     void errorTexts();
     void argumentsNeverPassThroughAShell();
     void namesThatAreNotUtf8();
+    void bareNamesRunFromPathOnly_data();
+    void bareNamesRunFromPathOnly();
 
-private:
+  private:
     QTemporaryDir FDir;
 };
 
@@ -49,6 +51,21 @@ void tst_ExecuteThread::initTestCase()
     // No desktop data: no document has an application here, whatever the machine has installed.
     for (const char *Name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
         qputenv(Name, FDir.filePath("xdg").toUtf8());
+    // ... except one viewer of plain text, which notes what it was given, and the system's type
+    // database to tell plain text by.
+    QVERIFY(QDir().mkpath(FDir.filePath("xdg/applications")));
+    QVERIFY(QFile::link("/usr/share/mime", FDir.filePath("xdg/mime")));
+    QVERIFY(WriteFile(FDir.filePath("viewer.sh"),
+                      "#!/bin/sh\nprintf '%s' \"$1\" > \"" + FDir.filePath("opened.tmp").toUtf8() + "\" && mv \"" +
+                          FDir.filePath("opened.tmp").toUtf8() + "\" \"" + FDir.filePath("opened.txt").toUtf8() +
+                          "\"\n",
+                      Executable));
+    QVERIFY(WriteFile(FDir.filePath("xdg/applications/ov-viewer.desktop"),
+                      "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + FDir.filePath("viewer.sh").toUtf8() +
+                          " %f\nMimeType=text/plain;\n",
+                      QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(WriteFile(FDir.filePath("xdg/mimeapps.list"), "[Default Applications]\ntext/plain=ov-viewer.desktop\n",
+                      QFile::ReadOwner | QFile::WriteOwner));
 }
 
 void tst_ExecuteThread::init()
@@ -90,7 +107,7 @@ void tst_ExecuteThread::failures_data()
     QTest::newRow("bad program image") << D + "bad-elf" << QString() << int(seBadFormat);
     QTest::newRow("script interpreter missing") << D + "no-interpreter" << QString() << int(seFileNotFound);
     QTest::newRow("document without application") << D + "data.unknownext" << QString() << int(seNoAssociation);
-    QTest::newRow("relative name in folder") << "bad-elf" << D << int(seBadFormat);
+    QTest::newRow("relative path in folder") << "./bad-elf" << D << int(seBadFormat);
     QTest::newRow("program") << "true" << D << int(seSuccess);
 }
 
@@ -175,6 +192,70 @@ void tst_ExecuteThread::namesThatAreNotUtf8()
     const int OutFd = open(Out.constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(OutFd >= 0 && Result.open(OutFd, QIODevice::ReadOnly, QFile::AutoCloseHandle));
     QCOMPARE(Result.readAll(), Folder + "\n" + Script + "\nx-\xfd\n");
+}
+
+void tst_ExecuteThread::bareNamesRunFromPathOnly_data()
+{
+    QTest::addColumn<QString>("File");
+    QTest::addColumn<bool>("InWorkingFolder"); // no folder given: the process's own
+    QTest::addColumn<QByteArray>("PathStart");
+    QTest::addColumn<int>("Code");
+    QTest::addColumn<QByteArray>("Ran");
+    QTest::addColumn<QString>("Opened");
+    QTest::newRow("planted program named like one on PATH")
+        << "ov-tool" << false << QByteArray() << int(seSuccess) << QByteArray("real") << QString();
+    QTest::newRow("planted program on no PATH")
+        << "ov-local" << false << QByteArray() << int(seFileNotFound) << QByteArray() << QString();
+    QTest::newRow("empty PATH entry is not the working folder")
+        << "ov-local" << true << QByteArray(":.:") << int(seFileNotFound) << QByteArray() << QString();
+    QTest::newRow("a path with a slash is the user's choice")
+        << "./ov-local" << false << QByteArray() << int(seSuccess) << QByteArray("planted") << QString();
+    QTest::newRow("document in the folder opens by its name")
+        << "notes.txt" << false << QByteArray() << int(seSuccess) << QByteArray() << "notes.txt";
+}
+
+// A downloaded folder holds programs named like real commands; run by their bare names with
+// that folder as the working folder, only PATH's programs start.
+void tst_ExecuteThread::bareNamesRunFromPathOnly()
+{
+    QFETCH(QString, File);
+    QFETCH(bool, InWorkingFolder);
+    QFETCH(QByteArray, PathStart);
+    QTemporaryDir Bin, Downloaded;
+    QVERIFY(Bin.isValid() && Downloaded.isValid());
+    const QByteArray Marker = "#!/bin/sh\necho %1 > ran.tmp && mv ran.tmp ran.txt\n";
+    QVERIFY(WriteFile(Bin.filePath("ov-tool"), QByteArray(Marker).replace("%1", "real"), Executable));
+    for (const char *Planted : {"ov-tool", "ov-local"})
+        QVERIFY(WriteFile(Downloaded.filePath(Planted), QByteArray(Marker).replace("%1", "planted"), Executable));
+    QVERIFY(WriteFile(Downloaded.filePath("notes.txt"), "plain words\n", QFile::ReadOwner | QFile::WriteOwner));
+    QFile::remove(FDir.filePath("opened.txt"));
+    const QByteArray OldPath = qgetenv("PATH");
+    const QString OldFolder = QDir::currentPath();
+    const auto Restore = qScopeGuard([&] {
+        qputenv("PATH", OldPath);
+        QDir::setCurrent(OldFolder);
+    });
+    qputenv("PATH", PathStart + QFile::encodeName(Bin.path()) + ':' + OldPath);
+    if (InWorkingFolder)
+        QVERIFY(QDir::setCurrent(Downloaded.path()));
+
+    QTEST(ShellOpen(File, QString(), InWorkingFolder ? QString() : Downloaded.path()), "Code");
+    QFETCH(QByteArray, Ran);
+    QFETCH(QString, Opened);
+    if (!Ran.isEmpty()) {
+        QTRY_VERIFY(QFile::exists(Downloaded.filePath("ran.txt")));
+        QFile Result(Downloaded.filePath("ran.txt"));
+        QVERIFY(Result.open(QIODevice::ReadOnly));
+        QCOMPARE(Result.readAll().trimmed(), Ran);
+    } else {
+        QVERIFY(!QFile::exists(Downloaded.filePath("ran.txt")));
+    }
+    if (!Opened.isEmpty()) {
+        QTRY_VERIFY(QFile::exists(FDir.filePath("opened.txt")));
+        QFile Result(FDir.filePath("opened.txt"));
+        QVERIFY(Result.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(Result.readAll()), Downloaded.filePath(Opened));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ExecuteThread)

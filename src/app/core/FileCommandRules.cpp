@@ -1,6 +1,7 @@
 #include "FileCommandRules.h"
 
 #include "base/TranslationStrings.h"
+#include "core/FileNameCodec.h"
 
 #include <QStringList>
 
@@ -62,14 +63,13 @@ QString RenameRefusal(const QString &Folder, const QString &OldName, const QStri
 {
     const QString CouldNot = ReplacePlaceholders(Tr(TStr::Trans_MainForm_Rename_CouldNotRename),
                                                  {QStringLiteral("%SOURCEFILENAME%"), QStringLiteral("%DESTFILENAME%")},
-                                                 {Folder + OldName, Folder + NewName});
-    if (NewName.isEmpty() || NewName.contains(QLatin1Char('/')) || NewName == QLatin1String(".")
-        || NewName == QLatin1String(".."))
+                                                 {VisibleName(Folder + OldName), VisibleName(Folder + NewName)});
+    if (!IsPlainName(NewName))
         return CouldNot;
     const bool CaseOnly = NewName != OldName && NewName.compare(OldName, Qt::CaseInsensitive) == 0;
     if (!CaseOnly && Exists(Folder + NewName))
-        return ReplacePlaceholders(Tr(TStr::Trans_MainForm_Rename_FileAlreadyExists), {QStringLiteral("%DESTFILENAME%")},
-                                   {Folder + NewName});
+        return ReplacePlaceholders(Tr(TStr::Trans_MainForm_Rename_FileAlreadyExists),
+                                   {QStringLiteral("%DESTFILENAME%")}, {VisibleName(Folder + NewName)});
     return {};
 }
 

@@ -13,6 +13,7 @@
 #include "browser/core/FileList.h"
 #include "browser/ui/FileListView_main.h"
 #include "browser/ui/FileView_main.h"
+#include "core/FileNameCodec.h"
 #include "folders/core/ExecuteThread.h"
 #include "folders/core/ShellServices.h"
 #include "folders/core/helper_functions.h"
@@ -364,12 +365,12 @@ void TFileCommands::FilePopup_RenameClick()
     }
     const int Error = RenameNoReplace(Folder + F.Name, Folder + Answer);
     if (Error == EEXIST) {
-        LogError(ReplacePlaceholders(Tr(TStr::Trans_MainForm_Rename_FileAlreadyExists), {QStringLiteral("%DESTFILENAME%")},
-                                     {Folder + Answer}));
+        LogError(ReplacePlaceholders(Tr(TStr::Trans_MainForm_Rename_FileAlreadyExists),
+                                     {QStringLiteral("%DESTFILENAME%")}, {VisibleName(Folder + Answer)}));
     } else if (Error != 0) {
         LogError(ReplacePlaceholders(Tr(TStr::Trans_MainForm_Rename_CouldNotRename),
                                      {QStringLiteral("%SOURCEFILENAME%"), QStringLiteral("%DESTFILENAME%")},
-                                     {Folder + F.Name, Folder + Answer}));
+                                     {VisibleName(Folder + F.Name), VisibleName(Folder + Answer)}));
     } else if (!L->Watching()) {
         FForm->FileView(FForm->ActiveFileView())->FileList()->RefreshKeepingPosition();
     }
@@ -397,8 +398,9 @@ void TFileCommands::FilePopup_New_FolderClick()
                 return Change.Contains(Below + P.mid(Target.size()));
             });
             if (Path.isEmpty() || !Change.AddFolder(Below + Path)) {
-                LogError(ReplacePlaceholders(Tr(TStr::FileListView_CreateFile_Folder_Error), {QStringLiteral("%FILENAME%")},
-                                             {Target + (Path.isEmpty() ? Answer : Path)}));
+                LogError(ReplacePlaceholders(Tr(TStr::FileListView_CreateFile_Folder_Error),
+                                             {QStringLiteral("%FILENAME%")},
+                                             {VisibleName(Target + (Path.isEmpty() ? Answer : Path))}));
                 return false;
             }
             return true;
@@ -408,7 +410,7 @@ void TFileCommands::FilePopup_New_FolderClick()
     const QString Path = UniqueNewFolderPath(Target, Answer, [](const QString &P) { return PathExists(P); });
     if (Path.isEmpty() || !L->CreateFolder(Target + Path))
         LogError(ReplacePlaceholders(Tr(TStr::FileListView_CreateFile_Folder_Error), {QStringLiteral("%FILENAME%")},
-                                     {Target + (Path.isEmpty() ? Answer : Path)}));
+                                     {VisibleName(Target + (Path.isEmpty() ? Answer : Path))}));
 }
 
 void TFileCommands::NewFileClick(TNewFileKind Kind)
@@ -421,7 +423,8 @@ void TFileCommands::NewFileClick(TNewFileKind Kind)
     const TFocus F = Focus();
     const QString Path = NewEntryTargetFolder(L->CurrentFolder(), F.Name, F.IsFolder) + NewFileName(Kind, Answer);
     if (L->FolderType() != ftFolder || Answer.isEmpty() || !L->CreateFile(Path))
-        LogError(ReplacePlaceholders(Tr(TStr::FileListView_CreateFile_File_Error), {QStringLiteral("%FILENAME%")}, {Path}));
+        LogError(ReplacePlaceholders(Tr(TStr::FileListView_CreateFile_File_Error), {QStringLiteral("%FILENAME%")},
+                                     {VisibleName(Path)}));
 }
 
 void TFileCommands::FilePopup_ShareFolderClick()
@@ -431,7 +434,8 @@ void TFileCommands::FilePopup_ShareFolderClick()
         return;
     const QString Path = List()->CurrentFolder() + F.Name;
     // Everyone, guests included, may read the share: the user says so first.
-    if (!Confirm(ReplacePlaceholders(Tr(TStr::Trans_FilePopup_ShareFolder_Confirm), {QStringLiteral("%FOLDER%")}, {Path})))
+    if (!Confirm(ReplacePlaceholders(Tr(TStr::Trans_FilePopup_ShareFolder_Confirm), {QStringLiteral("%FOLDER%")},
+                                     {VisibleName(Path)})))
         return;
     if (ShareFolder(Path, F.Name, QString(), true))
         Log(Tr(TStr::Trans_FilePopup_ShareFolder_Added), lkInformation, 30);

@@ -681,7 +681,8 @@ void TFileList::OpenSelected(bool ShiftHeld)
     const QString Target = ResolveShellLink(Path);
     if (!Target.isEmpty()) {
         if (!PathExists(Target)) {
-            Log(ReplacePlaceholders(Tr(TStr::FileListView_LinkFile_FileDoesNotExist), {QStringLiteral("%FILENAME%")}, {Target}),
+            Log(ReplacePlaceholders(Tr(TStr::FileListView_LinkFile_FileDoesNotExist), {QStringLiteral("%FILENAME%")},
+                                    {VisibleName(Target)}),
                 lkError, 1000);
             return;
         }
@@ -865,7 +866,7 @@ bool TFileList::CreateFile(const QString &Path)
         return false;
     if (PathExists(Path)) {
         const QString Question = ReplacePlaceholders(Tr(TStr::FileListView_CreateFile_AlreadyExist),
-                                                     {QStringLiteral("%FILENAME%")}, {Path});
+                                                     {QStringLiteral("%FILENAME%")}, {VisibleName(Path)});
         if (!AskYesNo || !AskYesNo(Question))
             return false;
         if (unlink(EncodeFileName(Path).constData()) != 0)
@@ -881,7 +882,8 @@ bool TFileList::CreateFile(const QString &Path)
             close(Fd);
     }
     if (Created)
-        Log(QStringLiteral("MainForm:FileListView:File created ") + QFileInfo(Path).fileName(), lkSystem, 10);
+        Log(QStringLiteral("MainForm:FileListView:File created ") + VisibleName(QFileInfo(Path).fileName()), lkSystem,
+            10);
     return Created;
 }
 
@@ -889,7 +891,9 @@ bool TFileList::CreateFolder(const QString &Path)
 {
     if (Path.isEmpty() || FFolderType != ftFolder || !CreateFolderPath(Path))
         return false;
-    Log(QStringLiteral("MainForm:FileListView:Folder created: ") + QFileInfo(ExcludeBackslash(Path)).fileName(), lkSystem, 10);
+    Log(QStringLiteral("MainForm:FileListView:Folder created: ") +
+            VisibleName(QFileInfo(ExcludeBackslash(Path)).fileName()),
+        lkSystem, 10);
     return true;
 }
 

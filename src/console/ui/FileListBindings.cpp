@@ -1,5 +1,6 @@
 #include "FileListBindings.h"
 
+#include "base/Log.h"
 #include "base/TranslationStrings.h"
 #include "browser/core/FileList.h"
 #include "browser/ui/FileListView_main.h"
@@ -82,6 +83,16 @@ QString FileDigest(const QString &Path, qint64 &Size)
         Size += Read;
     }
     return QString::fromLatin1(Hash.result().toHex());
+}
+
+// A script names a new entry of the shown folder only: "..", a "/" or a NUL would reach (or
+// truncate to) a place the user never looked at. A refusal logs the failure text Error.
+bool RefusedName(const QString &Folder, const QString &Name, TStr Error)
+{
+    if (IsPlainName(Name))
+        return false;
+    Log(ReplacePlaceholders(Tr(Error), {QStringLiteral("%FILENAME%")}, {VisibleName(Folder + Name)}), lkError, 1000);
+    return true;
 }
 
 } // namespace
@@ -295,7 +306,9 @@ void TFileListViewComponent::CreateFile(QString &Args)
     if (SplitArguments(Args).isEmpty())
         return Output(QStringLiteral("CreateFile:Not enought params"));
     const QString Name = TextForm(Args, QStringLiteral(" "), false).trimmed();
-    const bool Created = FView->List()->CreateFile(FView->List()->CurrentFolder() + Name);
+    const QString Folder = FView->List()->CurrentFolder();
+    const bool Created = !RefusedName(Folder, Name, TStr::FileListView_CreateFile_File_Error) &&
+                         FView->List()->CreateFile(Folder + Name);
     Output(Created ? QStringLiteral("CreateFile:Done") : QStringLiteral("CreateFile:File NOT created"));
 }
 
@@ -312,9 +325,11 @@ void TFileListViewComponent::CreateAndOpenZip(QString &Args)
          Separators(Locale.dateFormat(QLocale::ShortFormat) + Locale.timeFormat(QLocale::LongFormat)))
         Name.replace(Separator, QLatin1Char('-'));
     Name += QStringLiteral(".zip");
+    const QString NotCreated = QStringLiteral("CreateFile:File NOT created (") + VisibleName(Name) + QLatin1Char(')');
+    if (RefusedName(FView->List()->CurrentFolder(), Name, TStr::FileListView_CreateFile_File_Error))
+        return Output(NotCreated); // nothing of the user's to open
     const QString Path = FView->List()->CurrentFolder() + Name;
-    Output(FView->List()->CreateFile(Path) ? QStringLiteral("CreateFile:Done")
-                                           : QStringLiteral("CreateFile:File NOT created (") + Name + QLatin1Char(')'));
+    Output(FView->List()->CreateFile(Path) ? QStringLiteral("CreateFile:Done") : NotCreated);
     FView->List()->SetCurrentFolder(Path);
     WaitLoaded();
 }
@@ -324,7 +339,9 @@ void TFileListViewComponent::CreateFolder(QString &Args)
     if (SplitArguments(Args).isEmpty())
         return Output(QStringLiteral("CreateFolder:Not enought params"));
     const QString Name = TextForm(Args, QStringLiteral(";"), true);
-    const bool Created = FView->List()->CreateFolder(FView->List()->CurrentFolder() + Name);
+    const QString Folder = FView->List()->CurrentFolder();
+    const bool Created = !RefusedName(Folder, Name, TStr::FileListView_CreateFile_Folder_Error) &&
+                         FView->List()->CreateFolder(Folder + Name);
     Output(Created ? QStringLiteral("CreateFolder:Done") : QStringLiteral("CreateFolder:Folder NOT created"));
 }
 

@@ -948,7 +948,7 @@ void TFileCopyThread::TJob::DeletePass()
         if (Doomed.size() < 5) {
             Names = QStringLiteral("\n");
             for (const QString &Line : Doomed)
-                Names += DisplayFileName(FileNameOf(Line)) + QLatin1Char('\n');
+                Names += VisibleName(FileNameOf(Line)) + QLatin1Char('\n');
         }
         const QString Message = ReplacePlaceholders(Tr(TStr::Trans_CopyForm_CopyThread_RemoveFromDisc),
                                     {QStringLiteral("%DELETE:COUNT%")}, {QString::number(Doomed.size())})

@@ -228,8 +228,8 @@ void TOverrideForm::ShowFiles(const QString &ExistingPath, const QString &Source
 void TOverrideForm::ShowFacts(QTreeWidget *List, const TFacts &Facts)
 {
     const std::pair<TStr, QString> Rows[] = {
-        {TStr::Trans_Overwrite_FileProp_FileName, DisplayFileName(Facts.Name)},
-        {TStr::Trans_Overwrite_FileProp_FolderName, DisplayFileName(Facts.Folder)},
+        {TStr::Trans_Overwrite_FileProp_FileName, VisibleName(Facts.Name)},
+        {TStr::Trans_Overwrite_FileProp_FolderName, VisibleName(Facts.Folder)},
         {TStr::Trans_Overwrite_FileProp_FileSize, FormatSize(0, false, Facts.Size)},
         {TStr::Trans_Overwrite_FileProp_FileDate, DateTimeText(Facts.Date)},
     };

@@ -8,12 +8,11 @@
 #include "platform/ProgramFolders.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,15 +87,6 @@ int CodeFromGError(const GError *Error, int Default)
     return Default;
 }
 
-QString ResolveFile(const QString &File, const QString &Folder)
-{
-    const QDir Base(Folder.isEmpty() ? QDir::currentPath() : Folder);
-    if (File.contains(QLatin1Char('/')) || PathExists(Base.absoluteFilePath(File)))
-        return Base.absoluteFilePath(File);
-    const QString OnPath = QStandardPaths::findExecutable(File);
-    return OnPath.isEmpty() ? Base.absoluteFilePath(File) : OnPath;
-}
-
 // A file is a program only with an x bit and a header the kernel runs, so that documents on
 // file systems that mark every file executable still open in their application.
 bool IsProgram(const QString &Path)
@@ -114,6 +104,47 @@ bool IsProgram(const QString &Path)
     close(Fd);
     static constexpr char ElfMagic[4] = {0x7f, 'E', 'L', 'F'};
     return (Read >= 4 && std::memcmp(Head, ElfMagic, 4) == 0) || (Read >= 2 && Head[0] == '#' && Head[1] == '!');
+}
+
+// The first program Name in the absolute folders of PATH (the system's default path when PATH
+// is unset); empty when there is none. A relative entry ("", ".") would be the working folder
+// again, so it is passed over.
+QString FindOnPath(const QString &Name)
+{
+    QByteArray Folders = qgetenv("PATH");
+    if (Folders.isNull()) {
+        Folders.resize(qsizetype(confstr(_CS_PATH, nullptr, 0)));
+        Folders.resize(qsizetype(confstr(_CS_PATH, Folders.data(), size_t(Folders.size()))) - 1);
+    }
+    for (const QByteArray &Folder : Folders.split(':')) {
+        if (!Folder.startsWith('/'))
+            continue;
+        const QByteArray Candidate = Folder + '/' + EncodeFileName(Name);
+        struct stat St {
+        };
+        if (stat(Candidate.constData(), &St) == 0 && S_ISREG(St.st_mode) && access(Candidate.constData(), X_OK) == 0)
+            return DecodeFileName(Candidate);
+    }
+    return QString();
+}
+
+// A name without "/" that is not a document in the working folder is a command, taken from PATH
+// only: a program planted in a downloaded folder never runs by its bare name. Empty when
+// nothing is found.
+QString ResolveFile(const QString &File, const QString &Folder)
+{
+    if (File.startsWith(QLatin1Char('/')))
+        return File;
+    QString Base = Folder;
+    if (Base.isEmpty()) {
+        char *Current = getcwd(nullptr, 0);
+        Base = DecodeFileName(Current ? Current : "");
+        free(Current);
+    }
+    const QString Local = IncludeBackslash(Base) + File;
+    if (File.contains(QLatin1Char('/')) || (PathExists(Local) && !IsProgram(Local)))
+        return Local;
+    return FindOnPath(File);
 }
 
 // Each of the program, its arguments and its folder goes to the system as its own bytes, which
@@ -237,8 +268,8 @@ QString ShellExecuteErrorText(int Code, const QString &File)
     for (const TCodeText &Entry : Texts)
         if (Entry.Code == Code)
             Text = Tr(Entry.Key);
-    return Text + QStringLiteral("  ")
-        + ReplacePlaceholders(Tr(TStr::Trans_Error_ShellExecute_FileName), {Placeholder}, {File});
+    return Text + QStringLiteral("  ") +
+           ReplacePlaceholders(Tr(TStr::Trans_Error_ShellExecute_FileName), {Placeholder}, {VisibleName(File)});
 }
 
 QString QuoteArgument(const QString &Argument)
@@ -250,8 +281,9 @@ QString QuoteArgument(const QString &Argument)
 
 int StartShellExecute(const QString &File, const QString &Parameters, const QString &Folder, int ShowCommand)
 {
-    Log(QStringLiteral("MainForm:ShellExecute:Executing ") + File + QStringLiteral(" - ") + Parameters
-            + QStringLiteral(" - ") + Folder + QStringLiteral(" - ") + QString::number(ShowCommand),
+    Log(QStringLiteral("MainForm:ShellExecute:Executing ") + VisibleName(File) + QStringLiteral(" - ") +
+            VisibleName(Parameters) + QStringLiteral(" - ") + VisibleName(Folder) + QStringLiteral(" - ") +
+            QString::number(ShowCommand),
         lkInformation, 10);
     // Workers belong to the user-interface thread, whoever asks for one.
     const auto Start = [=] { (new TExecuteThread(File, Folder, Parameters))->Start(); };

@@ -27,13 +27,15 @@ int StartShellExecute(const QString &File, const QString &Parameters, const QStr
 // Opens File and waits only for the start: a URL ("scheme://...") or a document goes to its
 // default application through GIO; an executable (a regular file with an x bit that starts with
 // an ELF header or "#!") is started detached, with Parameters split into arguments by
-// QProcess::splitCommand and never through a shell. A name without "/" is looked for in Folder,
-// then on PATH. Folder, when given, must exist and is the working folder of a started program.
+// QProcess::splitCommand and never through a shell. A name without "/" opens the document of
+// that name in Folder (the working folder when Folder is empty); any other bare name runs the
+// program of that name on PATH, never one in Folder. Folder, when given, must exist and is the
+// working folder of a started program.
 // Paths and arguments reach the system as their own bytes (EncodeFileName).
 int ShellOpen(const QString &File, const QString &Parameters, const QString &Folder);
 
 // The log text of a failed start: the code's language string, two blanks and "File name: "
-// with File.
+// with File (its control characters shown visibly).
 QString ShellExecuteErrorText(int Code, const QString &File);
 
 // Wraps one argument in double quotes so that QProcess::splitCommand gives it back whole.

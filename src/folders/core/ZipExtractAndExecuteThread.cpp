@@ -4,6 +4,7 @@
 #include "archives/core/ArchiveExtract.h"
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
+#include "core/FileNameCodec.h"
 #include "helper_functions.h"
 #include "platform/ProgramFolders.h"
 
@@ -32,8 +33,9 @@ void TZIPExtractAndExecuteThread::Execute()
     Job.TargetFolder = Target;
     Job.OnFailed = [this, &Target](const QString &Entry, TExtractFailure Failure) {
         const QString Text = ReplacePlaceholders(Tr(TStr::FileListView_Zip_Decompress_Error),
-                                 {QStringLiteral("%SOURCEFILENAME%"), QStringLiteral("%DESTFILENAME%")}, {Entry, Target})
-            + QStringLiteral(": ") + ExtractFailureText(Failure);
+                                                 {QStringLiteral("%SOURCEFILENAME%"), QStringLiteral("%DESTFILENAME%")},
+                                                 {VisibleName(Entry), VisibleName(Target)}) +
+                             QStringLiteral(": ") + ExtractFailureText(Failure);
         Synchronize([Text] { Log(Text, lkError, 1000); });
     };
     Job.Continue = [this] { return !Terminated(); };
