@@ -4,14 +4,15 @@
 #include "archives/core/ArchiveExtract.h"
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
+#include "core/FileNameCodec.h"
 #include "helper_functions.h"
 #include "platform/ProgramFolders.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <sys/stat.h>
 
 TZIPExtractAndExecuteThread::TZIPExtractAndExecuteThread(const QString &ZipFile, const QString &TargetFolder,
-    const QString &FileToOpen, const QString &Program, QObject *Owner)
+                                                         const QString &FileToOpen, const QString &Program,
+                                                         QObject *Owner)
     : TWorkerThread(Owner)
     , FZipFile(ZipFile)
     , FTargetFolder(TargetFolder)
@@ -22,18 +23,20 @@ TZIPExtractAndExecuteThread::TZIPExtractAndExecuteThread(const QString &ZipFile,
 
 void TZIPExtractAndExecuteThread::Execute()
 {
-    if (!QFileInfo(FZipFile).isFile())
+    struct stat St;
+    if (::stat(EncodeFileName(FZipFile).constData(), &St) != 0 || !S_ISREG(St.st_mode))
         return;
     const QString Target = IncludeBackslash(FTargetFolder);
-    if (!QDir().mkpath(Target))
+    if (!CreateFolderPath(Target))
         return;
     TExtractJob Job;
     Job.Archive = FZipFile;
     Job.TargetFolder = Target;
     Job.OnFailed = [this, &Target](const QString &Entry, TExtractFailure Failure) {
         const QString Text = ReplacePlaceholders(Tr(TStr::FileListView_Zip_Decompress_Error),
-                                 {QStringLiteral("%SOURCEFILENAME%"), QStringLiteral("%DESTFILENAME%")}, {Entry, Target})
-            + QStringLiteral(": ") + ExtractFailureText(Failure);
+                                                 {QStringLiteral("%SOURCEFILENAME%"), QStringLiteral("%DESTFILENAME%")},
+                                                 {Entry, Target}) +
+                             QStringLiteral(": ") + ExtractFailureText(Failure);
         Synchronize([Text] { Log(Text, lkError, 1000); });
     };
     Job.Continue = [this] { return !Terminated(); };
