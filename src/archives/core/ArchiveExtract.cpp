@@ -361,15 +361,12 @@ bool ExtractLibArchive(const TExtractJob &Job, TSafeWriter &Writer)
         QString Path;
         if (!Writer.Wanted(Entry, Path))
             continue;
-        bool Fatal = false;
+        // After damaged data the next header says whether the format can go on.
         const auto Read = [&](char *Buffer, qint64 Size) -> qint64 {
             const la_ssize_t Count = archive_read_data(Reader.Handle(), Buffer, size_t(Size));
-            Fatal = Count == ARCHIVE_FATAL;
             return Count < 0 ? -1 : qint64(Count);
         };
         Writer.Take(Entry, Path, Read, Entry.Link ? LibArchiveLinkTarget(Header) : QString());
-        if (Fatal)
-            break;
     }
     return true;
 }
