@@ -53,9 +53,9 @@ void tst_ArchiveChanges::zipChanges_data()
     QTest::newRow("add below a folder") << QStringList{"add docs/sub/e.txt=e"}
                                         << QStringList{"a.txt", "docs/", "docs/b.txt", "docs/sub/", "docs/sub/c.txt", "docsold/d.txt", "docs/sub/e.txt"}
                                         << "docs/sub/e.txt=e";
-    QTest::newRow("add replaces the entry of another case")
-        << QStringList{"add A.TXT=new"} << QStringList{"a.txt", "docs/", "docs/b.txt", "docs/sub/", "docs/sub/c.txt", "docsold/d.txt"}
-        << "a.txt=new";
+    QTest::newRow("add beside the entry of another case")
+        << QStringList{"add A.TXT=new"} << QStringList{"a.txt", "docs/", "docs/b.txt", "docs/sub/", "docs/sub/c.txt", "docsold/d.txt", "A.TXT"}
+        << "a.txt=a";
     QTest::newRow("folder entry") << QStringList{"folder empty"}
                                   << QStringList{"a.txt", "docs/", "docs/b.txt", "docs/sub/", "docs/sub/c.txt", "docsold/d.txt", "empty/"}
                                   << "";
@@ -69,7 +69,7 @@ void tst_ArchiveChanges::zipChanges_data()
                                  << QStringList{"a.txt", "docs/", "docs/sub/", "docs/sub/c.txt", "docsold/d.txt"} << "";
     QTest::newRow("delete folder with the entries below")
         << QStringList{"delete docs"} << QStringList{"a.txt", "docsold/d.txt"} << "";
-    QTest::newRow("delete in another case") << QStringList{"delete DOCS/SUB"}
+    QTest::newRow("delete a folder below") << QStringList{"delete docs/sub"}
                                             << QStringList{"a.txt", "docs/", "docs/b.txt", "docsold/d.txt"} << "";
     QTest::newRow("several in one write") << QStringList{"add x.txt=x", "delete a.txt", "rename x.txt>y.txt"}
                                           << QStringList{"docs/", "docs/b.txt", "docs/sub/", "docs/sub/c.txt", "docsold/d.txt", "y.txt"}

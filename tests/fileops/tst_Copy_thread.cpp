@@ -681,7 +681,7 @@ void tst_Copy_thread::extractsArchiveEntries_data()
     QTest::addColumn<QString>("Root");
     QTest::addColumn<QStringList>("Entries");
     QTest::addColumn<QStringList>("Written"); // path in the target, "=", content
-    QTest::addColumn<int>("NotFound");        // entries the log reports as not found
+    QTest::addColumn<int>("NotFound");        // entries reported as not found
     const QStringList Whole = {"a.txt", "docs/b.txt", "docs/sub/c.txt"};
     const QStringList WholeWritten = {"a.txt=top", "docs/b.txt=bee", "docs/sub/c.txt=sea"};
     QTest::newRow("zip, top") << int(ftZIP) << "" << Whole << WholeWritten << 0;
@@ -690,7 +690,7 @@ void tst_Copy_thread::extractsArchiveEntries_data()
                                       << QStringList{"b.txt=bee", "sub/c.txt=sea"} << 0;
     QTest::newRow("7z, inside docs/sub") << int(ft7zip) << "docs/sub/" << QStringList{"docs/sub/c.txt"}
                                          << QStringList{"c.txt=sea"} << 0;
-    QTest::newRow("zip, other case") << int(ftZIP) << "" << QStringList{"A.TXT"} << QStringList{"a.txt=top"} << 0;
+    QTest::newRow("zip, other case is another entry") << int(ftZIP) << "" << QStringList{"A.TXT"} << QStringList{} << 1;
     QTest::newRow("zip, missing entry") << int(ftZIP) << "" << QStringList{"gone.txt", "a.txt"}
                                         << QStringList{"a.txt=top"} << 1;
     QTest::newRow("rar") << int(ftRAR) << "" << QStringList{"test.txt", "testdir/test.txt"}
@@ -712,7 +712,7 @@ void tst_Copy_thread::extractsArchiveEntries()
         QVERIFY(MakeArchive(Archive, TFolderType(Type), Tree));
     TJobRunner Runner;
     const TRun &Run = Runner.Start(ckCopy, ArchiveList(TFolderType(Type), Archive, Root, Entries), FTarget);
-    QCOMPARE(Run.Errors, QStringList());
+    QCOMPARE(Run.Errors.size(), NotFound);
     QCOMPARE(Run.TotalFiles, qint64(Entries.size()));
     QCOMPARE(Run.FilesDone, qint64(Entries.size() - NotFound));
     QStringList Found;
@@ -848,7 +848,7 @@ void tst_Copy_thread::entryClashFollowsTheAnswer_data()
     QTest::newRow("move, keep") << int(ckMove) << int(omNotEveryFile) << QByteArray("bee") << true;
 }
 
-// An entry of the same name (in any case) asks as a file would; a kept entry keeps its source.
+// An entry of exactly the same name asks as a file would; a kept entry keeps its source.
 void tst_Copy_thread::entryClashFollowsTheAnswer()
 {
     QFETCH(int, Kind);
@@ -857,14 +857,14 @@ void tst_Copy_thread::entryClashFollowsTheAnswer()
     QFETCH(bool, SourceKept);
     const QString Archive = FDir->filePath("t.zip");
     QVERIFY(MakeArchive(Archive, ftZIP, Tree));
-    QVERIFY(WriteRaw(FSource + "B.txt", "new"));
+    QVERIFY(WriteRaw(FSource + "b.txt", "new"));
     TJobRunner Runner;
     Runner.Answers = {Answer};
-    const TRun &Run = Runner.Start(TCopyKind(Kind), {FSource + "B.txt"}, "ZIP://" + Archive + "/docs/");
+    const TRun &Run = Runner.Start(TCopyKind(Kind), {FSource + "b.txt"}, "ZIP://" + Archive + "/docs/");
     QCOMPARE(Run.Questions.size(), 1);
     QCOMPARE(Run.Questions[0].ExistingPath, Archive + "/docs/b.txt");
     QCOMPARE(ArchiveData(Archive, "docs/b.txt"), Content);
-    QCOMPARE(Exists(FSource + "B.txt"), SourceKept);
+    QCOMPARE(Exists(FSource + "b.txt"), SourceKept);
     QCOMPARE(ArchiveNames(Archive).filter("b.txt", Qt::CaseInsensitive).size(), 1);
 }
 
@@ -902,7 +902,8 @@ void tst_Copy_thread::deletesZipEntries_data()
     QTest::addColumn<int>("Errors");
     QTest::newRow("a folder with its entry and everything below") << QStringList{"docs"} << QStringList{"a.txt"} << 0;
     QTest::newRow("a folder without an entry") << QStringList{"docs/sub"} << QStringList{"a.txt", "docs/", "docs/b.txt"} << 0;
-    QTest::newRow("files, other case") << QStringList{"A.TXT", "docs/b.txt"} << QStringList{"docs/", "docs/sub/c.txt"} << 0;
+    QTest::newRow("another case is another entry") << QStringList{"A.TXT", "docs/b.txt"}
+                                                   << QStringList{"a.txt", "docs/", "docs/sub/c.txt"} << 1;
     QTest::newRow("a missing entry is reported") << QStringList{"gone.txt", "a.txt"}
                                                  << QStringList{"docs/", "docs/b.txt", "docs/sub/c.txt"} << 1;
 }

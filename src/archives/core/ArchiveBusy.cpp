@@ -1,10 +1,10 @@
 #include "ArchiveBusy.h"
 
 #include "base/TranslationStrings.h"
+#include "core/FileNameCodec.h"
 
-#include <QFileInfo>
 #include <QSet>
-
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -16,12 +16,15 @@ QSet<QString> &HeldArchives()
     return Held;
 }
 
-// One key per file, however the path to it is spelled.
+// One key per file, however the path to it is spelled (paths are absolute here).
 QString KeyOf(const QString &Archive)
 {
-    const QFileInfo Info(Archive);
-    const QString Canonical = Info.canonicalFilePath();
-    return Canonical.isEmpty() ? Info.absoluteFilePath() : Canonical;
+    char *Real = ::realpath(EncodeFileName(Archive).constData(), nullptr);
+    if (!Real)
+        return Archive;
+    const QString Key = DecodeFileName(QByteArrayView(Real));
+    std::free(Real);
+    return Key;
 }
 
 } // namespace

@@ -2,19 +2,19 @@
 
 #include "ArchiveBusy.h"
 #include "ArchiveListing.h"
+#include "ArchiveTempFile.h"
 #include "LibArchiveReader.h"
 #include "base/TranslationStrings.h"
 #include "core/FileNameCodec.h"
 #include "platform/TempFolder.h"
 
-#include <QFileInfo>
-#include <QTemporaryDir>
-
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -43,29 +43,61 @@ bool LStat(const QString &Path, struct stat &St)
     return ::lstat(EncodeFileName(Path).constData(), &St) == 0;
 }
 
-qint64 FreeSpace(const QString &Folder)
+qint64 FreeSpace(const QByteArray &Folder)
 {
     struct statvfs Vfs;
-    if (::statvfs(EncodeFileName(Folder).constData(), &Vfs) != 0)
+    if (::statvfs(Folder.constData(), &Vfs) != 0)
         return -1;
     return qint64(Vfs.f_bavail) * qint64(Vfs.f_frsize);
+}
+
+// The folder with links resolved, ending in "/"; empty when it is no folder.
+QString RealFolder(const QString &Folder)
+{
+    char *Real = ::realpath(EncodeFileName(Folder).constData(), nullptr);
+    if (!Real)
+        return {};
+    struct stat St;
+    const bool IsFolder = ::stat(Real, &St) == 0 && S_ISDIR(St.st_mode);
+    QString Result = IsFolder ? DecodeFileName(QByteArrayView(Real)) : QString();
+    std::free(Real);
+    if (!Result.isEmpty() && !Result.endsWith(QLatin1Char('/')))
+        Result += QLatin1Char('/');
+    return Result;
+}
+
+// Whether a link stored at Depth folders below the target, pointing to Target, stays inside it.
+bool LinkStaysInside(const QString &Target, qsizetype Depth)
+{
+    if (Target.isEmpty() || Target.startsWith(QLatin1Char('/')))
+        return false;
+    for (const QStringView Part : QStringView(Target).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (Part == QLatin1String(".."))
+            --Depth;
+        else if (Part != QLatin1String("."))
+            ++Depth;
+        if (Depth < 0)
+            return false;
+    }
+    return true;
 }
 
 // Writes entries below one target folder, refusing every place outside it.
 class TSafeWriter
 {
-public:
+  public:
     explicit TSafeWriter(const TExtractJob &Job)
         : FJob(Job)
-        , FTarget(QFileInfo(Job.TargetFolder).canonicalFilePath())
+        , FTarget(RealFolder(Job.TargetFolder))
     {
-        if (!FTarget.isEmpty() && !FTarget.endsWith(QLatin1Char('/')))
-            FTarget += QLatin1Char('/');
         FInner = NormalizedEntryPath(Job.InnerFolder);
         if (!FInner.isEmpty())
             FInner += QLatin1Char('/');
+        struct stat St;
+        if (::stat(EncodeFileName(Job.Archive).constData(), &St) == 0)
+            FArchive = St;
     }
-    bool Ready() const { return !FTarget.isEmpty() && QFileInfo(FTarget).isDir(); }
+    bool Ready() const { return !FTarget.isEmpty(); }
     bool Continue() const { return !FJob.Continue || FJob.Continue(); }
 
     // False when the entry is not to be taken at all (outside the inner folder, not wanted).
@@ -87,11 +119,16 @@ public:
             return Fail(Entry.Name, efEncrypted);
         if (PlaceState(Parts) == psBlocked || !MakeFolders(Parts, Entry.Folder ? Parts.size() : Parts.size() - 1))
             return Fail(Entry.Name, efUnwritable);
+        if (Entry.Link && !LinkStaysInside(LinkTarget, Parts.size() - 1))
+            return Fail(Entry.Name, efUnsafeName);
         const QString Place = FTarget + Parts.join(QLatin1Char('/'));
         if (Entry.Folder)
             return Written(Path, Place);
         struct stat St;
         if (LStat(Place, St)) {
+            // Also through a hard link: the archive being read is never replaced.
+            if (FArchive && St.st_dev == FArchive->st_dev && St.st_ino == FArchive->st_ino)
+                return Fail(Entry.Name, efOwnArchive);
             if (S_ISDIR(St.st_mode))
                 return Fail(Entry.Name, efUnwritable);
             if (FJob.Replace && !FJob.Replace(Path, Place))
@@ -102,7 +139,7 @@ public:
         WriteFile(Entry, Path, Place, Read);
     }
 
-private:
+  private:
     void Fail(const QString &Path, TExtractFailure Failure) const
     {
         if (FJob.OnFailed)
@@ -167,9 +204,14 @@ private:
 
     void WriteLink(const QString &Name, const QString &Path, const QString &Place, const QString &LinkTarget) const
     {
+        // Made under a temporary name and renamed over the place, as a file is.
         const QByteArray Raw = EncodeFileName(Place);
-        ::unlink(Raw.constData());
-        if (::symlink(EncodeFileName(LinkTarget).constData(), Raw.constData()) != 0)
+        QByteArray Temp;
+        const int Fd = CreateTempFile(FolderOfPath(Raw), Temp);
+        if (Fd < 0)
+            return Fail(Name, efUnwritable);
+        DiscardTempFile(Fd, Temp);
+        if (::symlink(EncodeFileName(LinkTarget).constData(), Temp.constData()) != 0 || !RenameTempFile(Temp, Raw))
             return Fail(Name, efUnwritable);
         Written(Path, Place);
     }
@@ -177,12 +219,14 @@ private:
     // Into a new file beside the place, renamed over it once complete.
     void WriteFile(const TEntryInfo &Entry, const QString &Path, const QString &Place, const TReadData &Read) const
     {
-        const qint64 Free = FreeSpace(QFileInfo(Place).path());
+        const QByteArray Raw = EncodeFileName(Place);
+        const qint64 Free = FreeSpace(FolderOfPath(Raw));
         if (Entry.SizeKnown && Free >= 0 && Entry.Size > Free)
             return Fail(Entry.Name, efNoSpace);
         const qint64 Limit = Entry.SizeKnown ? Entry.Size : (Free >= 0 ? Free : std::numeric_limits<qint64>::max());
-        QByteArray Temp = EncodeFileName(Place) + ".ovpart-XXXXXX";
-        const int Fd = ::mkstemp(Temp.data());
+        // A short name beside the place: a 255-byte entry name still fits.
+        QByteArray Temp;
+        const int Fd = CreateTempFile(FolderOfPath(Raw), Temp);
         if (Fd < 0)
             return Fail(Entry.Name, efUnwritable);
         TExtractFailure Failure = efUnwritable;
@@ -211,15 +255,15 @@ private:
                 }
             }
         }
-        ::fchmod(Fd, 0666 & ~CurrentUmask());
+        ::fchmod(Fd, FJob.FileMode >= 0 ? mode_t(FJob.FileMode) : 0666 & ~CurrentUmask());
         if (Entry.ModifiedSecs >= 0) {
             const struct timespec Times[2] = {{0, UTIME_OMIT}, {Entry.ModifiedSecs, 0}};
             ::futimens(Fd, Times);
         }
         Ok = ::close(Fd) == 0 && Ok;
-        if (Ok && ::rename(Temp.constData(), EncodeFileName(Place).constData()) == 0)
+        if (Ok && RenameTempFile(Temp, Raw))
             return Written(Path, Place);
-        ::unlink(Temp.constData());
+        DiscardTempFile(-1, Temp);
         if (Total >= 0)
             Fail(Entry.Name, Failure);
     }
@@ -234,6 +278,7 @@ private:
     const TExtractJob &FJob;
     QString FTarget; // canonical, ending in "/"
     QString FInner;  // normalized, ending in "/" unless empty
+    std::optional<struct stat> FArchive;
 };
 
 struct TZipDiscard {
@@ -246,7 +291,8 @@ struct TZipFileClose {
 bool ExtractZip(const TExtractJob &Job, TSafeWriter &Writer)
 {
     int Error = 0;
-    std::unique_ptr<zip_t, TZipDiscard> Archive(zip_open(EncodeFileName(Job.Archive).constData(), ZIP_RDONLY, &Error));
+    std::unique_ptr<zip_t, TZipDiscard> Archive(
+        zip_open(EncodeFileName(Job.Archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &Error));
     if (!Archive)
         return false;
     const zip_int64_t Count = zip_get_num_entries(Archive.get(), 0);
@@ -265,8 +311,8 @@ bool ExtractZip(const TExtractJob &Job, TSafeWriter &Writer)
             Entry.ModifiedSecs = St.mtime;
         zip_uint8_t System = 0;
         zip_uint32_t Attributes = 0;
-        if (zip_file_get_external_attributes(Archive.get(), zip_uint64_t(Index), 0, &System, &Attributes) == 0
-            && System == ZIP_OPSYS_UNIX)
+        if (zip_file_get_external_attributes(Archive.get(), zip_uint64_t(Index), 0, &System, &Attributes) == 0 &&
+            System == ZIP_OPSYS_UNIX)
             Entry.Link = ((Attributes >> 16) & 0170000) == 0120000;
         QString Path;
         if (!Writer.Wanted(Entry, Path))
@@ -295,9 +341,12 @@ bool ExtractLibArchive(const TExtractJob &Job, TSafeWriter &Writer)
         return false;
     archive_entry *Header = nullptr;
     while (Writer.Continue()) {
+        // A damaged header ends the archive (ARCHIVE_FATAL) or only its entry (ARCHIVE_FAILED).
         const int Result = archive_read_next_header(Reader.Handle(), &Header);
-        if (Result == ARCHIVE_EOF || Result < ARCHIVE_WARN)
+        if (Result == ARCHIVE_EOF || Result == ARCHIVE_FATAL)
             break;
+        if (Result < ARCHIVE_WARN)
+            continue;
         TEntryInfo Entry;
         Entry.Name = LibArchiveEntryName(Header);
         const mode_t Kind = archive_entry_filetype(Header);
@@ -312,15 +361,12 @@ bool ExtractLibArchive(const TExtractJob &Job, TSafeWriter &Writer)
         QString Path;
         if (!Writer.Wanted(Entry, Path))
             continue;
-        bool Fatal = false;
+        // After damaged data the next header says whether the format can go on.
         const auto Read = [&](char *Buffer, qint64 Size) -> qint64 {
             const la_ssize_t Count = archive_read_data(Reader.Handle(), Buffer, size_t(Size));
-            Fatal = Count == ARCHIVE_FATAL;
             return Count < 0 ? -1 : qint64(Count);
         };
         Writer.Take(Entry, Path, Read, Entry.Link ? LibArchiveLinkTarget(Header) : QString());
-        if (Fatal)
-            break;
     }
     return true;
 }
@@ -330,11 +376,10 @@ QString NewTempFolder()
     const QString Base = GetTempFolder();
     if (Base.isEmpty())
         return {};
-    QTemporaryDir Folder(Base + QStringLiteral("Extract-XXXXXX"));
-    if (!Folder.isValid())
+    QByteArray Folder = EncodeFileName(Base + QStringLiteral("Extract-XXXXXX"));
+    if (!::mkdtemp(Folder.data()))
         return {};
-    Folder.setAutoRemove(false);
-    return Folder.path() + QLatin1Char('/');
+    return DecodeFileName(Folder) + QLatin1Char('/');
 }
 
 } // namespace
@@ -354,6 +399,10 @@ QString ExtractFailureText(TExtractFailure Failure, TFolderType Type)
         return Tr(TStr::Archive_Extract_Error_Expanded);
     case efUnreadable:
         return Tr(TStr::Archive_Extract_Error_Unreadable);
+    case efOwnArchive:
+        return Tr(TStr::Archive_Extract_Error_OwnArchive);
+    case efNotReached:
+        return Tr(TStr::Archive_Extract_Error_NotExtracted);
     case efUnwritable:
         break;
     }
@@ -368,8 +417,7 @@ bool ExtractArchive(const TExtractJob &Job)
     return Job.Type == ftZIP ? ExtractZip(Job, Writer) : ExtractLibArchive(Job, Writer);
 }
 
-QString ExtractEntryToTemp(const QString &Archive, TFolderType Type, const QString &EntryPath,
-    TExtractFailure *Failure)
+QString ExtractEntryToTemp(const QString &Archive, TFolderType Type, const QString &EntryPath, TExtractFailure *Failure)
 {
     if (ArchiveBusy(Archive)) {
         if (Failure)
@@ -380,17 +428,26 @@ QString ExtractEntryToTemp(const QString &Archive, TFolderType Type, const QStri
     const auto Listing = KeptArchiveListing(Archive, Type);
     const QString Wanted = NormalizedEntryPath(EntryPath);
     QString Found;
+    bool Link = false;
     for (const TArchiveEntry &Entry : Listing->Entries)
         if (!Entry.Folder && Entry.Path == Wanted) {
             Found = Entry.Path;
+            Link = Entry.Link;
             break;
         }
     if (Found.isEmpty())
         for (const TArchiveEntry &Entry : Listing->Entries)
             if (!Entry.Folder && Entry.Path.compare(Wanted, Qt::CaseInsensitive) == 0) {
                 Found = Entry.Path;
+                Link = Entry.Link;
                 break;
             }
+    // A link entry would open whatever it points to, outside the archive.
+    if (Link) {
+        if (Failure)
+            *Failure = efUnsafeName;
+        return {};
+    }
     const QString Folder = Found.isEmpty() ? QString() : NewTempFolder();
     if (Folder.isEmpty()) {
         if (Failure)
@@ -403,6 +460,8 @@ QString ExtractEntryToTemp(const QString &Archive, TFolderType Type, const QStri
     Job.TargetFolder = Folder;
     Job.InnerFolder = Found.left(Found.lastIndexOf(QLatin1Char('/')) + 1);
     Job.Wanted = [&Found](const QString &Path) { return Path == Found; };
+    if (ArchiveTypeOfName(Found) != ftFolder)
+        Job.FileMode = 0444;
     QString Place;
     Job.OnWritten = [&Place](const QString &, const QString &Written) { Place = Written; };
     Job.OnFailed = [Failure](const QString &, TExtractFailure Why) {
@@ -411,13 +470,11 @@ QString ExtractEntryToTemp(const QString &Archive, TFolderType Type, const QStri
     };
     if (!ExtractArchive(Job) && Failure)
         *Failure = efUnreadable;
-    if (!Place.isEmpty() && ArchiveTypeOfName(Place) != ftFolder)
-        ::chmod(EncodeFileName(Place).constData(), 0444);
     return Place;
 }
 
 QString ExtractArchiveToTemp(const QString &Archive, TFolderType Type,
-    const std::function<void(const QString &EntryPath, TExtractFailure Failure)> &OnFailed)
+                             const std::function<void(const QString &EntryPath, TExtractFailure Failure)> &OnFailed)
 {
     const QString Folder = ArchiveBusy(Archive) ? QString() : NewTempFolder();
     if (Folder.isEmpty())

@@ -3,12 +3,11 @@
 #include "LibArchiveReader.h"
 #include "core/FileNameCodec.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace {
@@ -17,11 +16,12 @@ struct TZipDiscard {
     void operator()(zip_t *Archive) const { zip_discard(Archive); }
 };
 
+// Without ZIP_CHECKCONS, which reads every local header: the central directory is all a
+// listing needs, and an entry's local header is checked where its data is read.
 void ReadZip(const QString &File, TArchiveListing &Listing)
 {
     int Error = 0;
-    std::unique_ptr<zip_t, TZipDiscard> Archive(
-        zip_open(EncodeFileName(File).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &Error));
+    std::unique_ptr<zip_t, TZipDiscard> Archive(zip_open(EncodeFileName(File).constData(), ZIP_RDONLY, &Error));
     if (!Archive) {
         Listing.Corrupt = true;
         return;
@@ -47,8 +47,8 @@ void ReadZip(const QString &File, TArchiveListing &Listing)
         Entry.Encrypted = (St.valid & ZIP_STAT_ENCRYPTION_METHOD) && St.encryption_method != ZIP_EM_NONE;
         zip_uint8_t System = 0;
         zip_uint32_t Attributes = 0;
-        if (zip_file_get_external_attributes(Archive.get(), zip_uint64_t(Index), 0, &System, &Attributes) == 0
-            && System == ZIP_OPSYS_UNIX)
+        if (zip_file_get_external_attributes(Archive.get(), zip_uint64_t(Index), 0, &System, &Attributes) == 0 &&
+            System == ZIP_OPSYS_UNIX)
             Entry.Link = ((Attributes >> 16) & 0170000) == 0120000;
         Listing.Entries.push_back(std::move(Entry));
     }
@@ -106,16 +106,18 @@ TKept &Kept()
 
 TArchiveStamp ArchiveStampOf(const QString &File)
 {
-    const QFileInfo Info(File);
-    if (!Info.isFile())
+    struct stat St;
+    if (::stat(EncodeFileName(File).constData(), &St) != 0 || !S_ISREG(St.st_mode))
         return {};
-    return {Info.size(), Info.lastModified()};
+    return {qint64(St.st_size),
+            QDateTime::fromMSecsSinceEpoch(qint64(St.st_mtim.tv_sec) * 1000 + St.st_mtim.tv_nsec / 1000000),
+            quint64(St.st_dev), quint64(St.st_ino), qint64(St.st_mtim.tv_nsec)};
 }
 
 QString NormalizedEntryPath(const QString &Name)
 {
-    if (!Name.contains(QLatin1String("//")) && !Name.startsWith(QLatin1Char('/')) && !Name.endsWith(QLatin1Char('/'))
-        && !Name.contains(QLatin1String("./")) && !Name.endsWith(QLatin1Char('.')))
+    if (!Name.contains(QLatin1String("//")) && !Name.startsWith(QLatin1Char('/')) && !Name.endsWith(QLatin1Char('/')) &&
+        !Name.contains(QLatin1String("./")) && !Name.endsWith(QLatin1Char('.')))
         return Name; // the common case, without splitting
     QStringList Parts;
     for (const QString &Part : Name.split(QLatin1Char('/'), Qt::SkipEmptyParts))

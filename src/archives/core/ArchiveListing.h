@@ -4,13 +4,12 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <memory>
 #include <vector>
 
 // One entry of an archive's directory.
 struct TArchiveEntry {
-    QString Path; // inside the archive, "/"-separated, without leading or trailing "/"
+    QString Path;    // inside the archive, "/"-separated, without leading or trailing "/"
     qint64 Size = 0; // uncompressed, 64-bit (ZIP64 entries of 4 GiB and more keep their size)
     QDateTime Modified;
     bool Folder = false;    // an explicit folder entry
@@ -18,11 +17,15 @@ struct TArchiveEntry {
     bool Encrypted = false; // its data needs a password
 };
 
-// The size and modification time an archive file had when it was read; a write compares it
-// with the file's state now so that nothing is ever written from a stale directory.
+// The device, inode, size and modification time (to the nanosecond) an archive file had when
+// it was read; a write compares it with the file's state now so that nothing is ever written
+// from a stale directory.
 struct TArchiveStamp {
     qint64 Size = -1;
     QDateTime Modified;
+    quint64 Device = 0;
+    quint64 Inode = 0;
+    qint64 ModifiedNs = 0; // below the second
     bool operator==(const TArchiveStamp &) const = default;
 };
 TArchiveStamp ArchiveStampOf(const QString &File);

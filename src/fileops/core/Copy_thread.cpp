@@ -10,6 +10,7 @@
 #include "folders/core/helper_functions.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -57,27 +58,21 @@ bool IsArchiveLine(const QString &Line)
     return ArchiveLineType(Line) != ftFolder;
 }
 
-// The file entries of a listing by path: the exact name first, then without regard to case.
+// The file entries of a listing by their exact path: names that differ only in case are
+// different entries, in an archive as in a folder.
 class TEntryIndex
 {
 public:
     explicit TEntryIndex(const TArchiveListing &Listing)
     {
         for (const TArchiveEntry &Entry : Listing.Entries)
-            if (!Entry.Folder) {
+            if (!Entry.Folder)
                 FExact.insert(Entry.Path, &Entry); // the last of equal names is what a reader takes
-                FFolded.insert(Entry.Path.toCaseFolded(), &Entry);
-            }
     }
-    const TArchiveEntry *Find(const QString &Path) const
-    {
-        const QString Name = NormalizedEntryPath(Path);
-        const TArchiveEntry *Found = FExact.value(Name);
-        return Found ? Found : FFolded.value(Name.toCaseFolded());
-    }
+    const TArchiveEntry *Find(const QString &Path) const { return FExact.value(NormalizedEntryPath(Path)); }
 
 private:
-    QHash<QString, const TArchiveEntry *> FExact, FFolded;
+    QHash<QString, const TArchiveEntry *> FExact;
 };
 
 bool SameFile(const struct stat &A, const struct stat &B)
@@ -756,18 +751,29 @@ void TFileCopyThread::TJob::ExtractSource(const TArchiveSource &Source)
 {
     const auto Listing = KeptArchiveListing(Source.Archive, Source.Type);
     const TEntryIndex Index(*Listing);
+    const TStr FailedText = Source.Type == ft7zip ? TStr::Trans_CopyForm_Log_Error_ExtractFrom7zipFailed
+                                                  : TStr::Trans_CopyForm_Log_Error_ExtractFromZIPFailed;
+    // Every wanted entry that is not extracted is reported: one the archive does not hold, one
+    // a damaged or truncated archive never reached.
+    const auto Missing = [&](const QString &Name, TExtractFailure Failure) {
+        const QString Entry = Source.Archive + QLatin1Char('/') + Name;
+        Error(Source.Type == ftRAR ? ExtractFailureText(Failure, Source.Type) + QStringLiteral(": ") + DisplayFileName(Entry)
+                                   : Text(FailedText, Entry) + QLatin1Char(' ') + ExtractFailureText(Failure, Source.Type));
+        ++T.FilesDone;
+        T.RaiseFileDone();
+    };
     QHash<QString, const TArchiveEntry *> Wanted;
     for (const QString &Entry : Source.Entries) {
         if (const TArchiveEntry *Found = Index.Find(Entry))
             Wanted.insert(Found->Path, Found);
-        else if (!Listing->Corrupt)
-            Log(QStringLiteral("MainForm:CopyEngine:Error:Entry not found"), lkError, 5);
+        else
+            Error(ReplacePlaceholders(Tr(TStr::Archive_Change_Error_EntryMissing), {SourcePlaceholder},
+                {DisplayFileName(Source.Archive + QLatin1Char('/') + Entry)}));
     }
     const QString Target = WithSlash(T.Target);
-    if (Wanted.isEmpty() && !Listing->Corrupt)
+    if (Wanted.isEmpty())
         return;
-    const TStr FailedText = Source.Type == ft7zip ? TStr::Trans_CopyForm_Log_Error_ExtractFrom7zipFailed
-                                                  : TStr::Trans_CopyForm_Log_Error_ExtractFromZIPFailed;
+    QSet<QString> Reached; // the wanted entries the extraction came to
     TExtractJob Job;
     Job.Archive = Source.Archive;
     Job.Type = Source.Type;
@@ -778,6 +784,7 @@ void TFileCopyThread::TJob::ExtractSource(const TArchiveSource &Source)
         const TArchiveEntry *Entry = Wanted.value(Path);
         if (!Entry)
             return false;
+        Reached.insert(Path);
         T.CurrentSize = Entry->Size;
         T.CurrentPos = 0;
         T.SetCurrent(Source.Archive + QLatin1Char('/') + Path, Target);
@@ -806,25 +813,22 @@ void TFileCopyThread::TJob::ExtractSource(const TArchiveSource &Source)
         T.RaiseFileDone();
     };
     // A failed entry counts as done; the others go on.
-    Job.OnFailed = [&](const QString &Name, TExtractFailure Failure) {
-        const QString Entry = Source.Archive + QLatin1Char('/') + Name;
-        Error(Source.Type == ftRAR ? ExtractFailureText(Failure, Source.Type) + QStringLiteral(": ") + DisplayFileName(Entry)
-                                   : Text(FailedText, Entry) + QLatin1Char(' ') + ExtractFailureText(Failure, Source.Type));
-        ++T.FilesDone;
-        T.RaiseFileDone();
-    };
+    Job.OnFailed = Missing;
     if (!CreateFolderPath(Target)) {
         Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, {}, Target));
         return;
     }
-    if ((Listing->Corrupt && Listing->Entries.empty()) || !ExtractArchive(Job)) {
+    if (!ExtractArchive(Job)) {
         const QString Kind = Source.Type == ftRAR ? QStringLiteral("RarFile:Could not open RAR file ")
             : Source.Type == ft7zip               ? QStringLiteral("7zipFile:Could not open 7zip file ")
                                                   : QStringLiteral("ZipFile:Could not open ZIP file ");
         Log(QStringLiteral("MainForm:CopyThread:") + Kind + QLatin1Char('"') + Source.Archive + QLatin1Char('"'), lkError, 1000);
-        for (qsizetype N = 0; N < Source.Entries.size(); ++N)
-            Log(QStringLiteral("MainForm:CopyEngine:Error:Entry not found"), lkError, 5);
     }
+    // A stopped job reports nothing it did not come to; a finished one every entry it missed.
+    if (!Stopped() && T.FOverwriteMode != omCancel)
+        for (auto Entry = Wanted.cbegin(); Entry != Wanted.cend(); ++Entry)
+            if (!Reached.contains(Entry.key()))
+                Missing(Entry.key(), efNotReached);
 }
 
 void TFileCopyThread::TJob::AddToArchive(const TFolderLocation &Into)
@@ -850,8 +854,15 @@ void TFileCopyThread::TJob::AddToArchive(const TFolderLocation &Into)
     const auto Listing = KeptArchiveListing(Into.ArchiveFile, Into.FolderType);
     const TEntryIndex Index(*Listing);
     const QString Inner = Into.ArchiveFile + QLatin1Char('/') + Into.InnerFolder;
+    QStringList Skipped;
+    const std::vector<TArchiveAddition> Additions = CollectAdditions(Lines, Into.InnerFolder, &Skipped);
+    // A FIFO, socket or device has no data to store; it stays where it is, also in a move.
+    for (const QString &Path : Skipped)
+        Refuse(Text(TStr::Archive_Change_Skipped_Special, Path));
     std::vector<TArchiveAddition> Taken;
-    for (const TArchiveAddition &Addition : CollectAdditions(Lines, Into.InnerFolder)) {
+    QHash<QString, size_t> TakenByName; // the file entries of this change, by exact name
+    qint64 Total = 0;
+    for (const TArchiveAddition &Addition : Additions) {
         if (!Gate() || T.FOverwriteMode == omCancel)
             return; // nothing is written
         struct stat St {};
@@ -864,11 +875,17 @@ void TFileCopyThread::TJob::AddToArchive(const TFolderLocation &Into)
         T.CurrentSize = Size;
         T.CurrentPos = 0;
         T.SetCurrent(Addition.SourcePath, Inner);
-        if (const TArchiveEntry *Existing = Index.Find(Addition.EntryName)) {
-            const TFileStamp Stamp{Existing->Size, Existing->Modified};
-            // The existing entry cannot be renamed by the dialog: that answer keeps it.
-            const TOverwriteAnswer Answer =
-                Decide(Addition.SourcePath, Into.ArchiveFile + QLatin1Char('/') + Existing->Path, nullptr, &Stamp);
+        // Two sources of one name in this change clash as with an entry that is there already.
+        const QString Name = NormalizedEntryPath(Addition.EntryName);
+        const auto Earlier = TakenByName.constFind(Name);
+        const TArchiveEntry *Existing = Earlier == TakenByName.cend() ? Index.Find(Name) : nullptr;
+        if (Earlier != TakenByName.cend() || Existing) {
+            // The existing entry (or the earlier source, shown by its own stamp) cannot be renamed
+            // by the dialog: that answer keeps it.
+            const TFileStamp Stamp = Existing ? TFileStamp{Existing->Size, Existing->Modified} : TFileStamp{};
+            const TOverwriteAnswer Answer = Existing
+                ? Decide(Addition.SourcePath, Into.ArchiveFile + QLatin1Char('/') + Name, nullptr, &Stamp)
+                : Decide(Addition.SourcePath, Taken[*Earlier].SourcePath);
             if (Answer == TOverwriteAnswer::Cancel)
                 return;
             if (Answer != TOverwriteAnswer::Overwrite) {
@@ -876,15 +893,32 @@ void TFileCopyThread::TJob::AddToArchive(const TFolderLocation &Into)
                 CountSkipped(Size);
                 continue;
             }
+            if (Earlier != TakenByName.cend()) {
+                // The earlier source is not added, and a move keeps it.
+                Taken[*Earlier].SourcePath.clear();
+            }
         }
         T.RaiseCurrentFileChanged();
         Log(QStringLiteral("MainForm:CopyEngine:Adding file to ") + Addition.EntryName, lkInformation, 5);
+        TakenByName.insert(Name, Taken.size());
         Taken.push_back(Addition);
+        Total += Size;
     }
+    std::erase_if(Taken, [](const TArchiveAddition &Addition) { return Addition.SourcePath.isEmpty(); });
     if (Taken.empty() || Stopped())
         return;
+    // Progress moves while the archive is written, and a stop (or Cancel) ends the write with the
+    // archive as it was.
+    const qint64 DoneBefore = T.DoneSize.load();
+    TChangeProgress Progress;
+    Progress.Continue = [this] { return Gate() && T.FOverwriteMode != omCancel; };
+    Progress.Progress = [&](double Done) {
+        T.DoneSize = DoneBefore + qint64(Done * double(Total));
+        T.CurrentPos = qint64(Done * double(T.CurrentSize.load()));
+        T.RaiseProgress();
+    };
     QString Why;
-    if (!WriteIntoArchive(Into.ArchiveFile, Into.FolderType, Taken, Why, &Listing->Stamp)) {
+    if (!WriteIntoArchive(Into.ArchiveFile, Into.FolderType, Taken, Why, &Listing->Stamp, &Progress)) {
         const TStr Failed = Into.FolderType == ft7zip ? TStr::Trans_CopyForm_Log_Error_AddTo7ZipFailed
                                                       : TStr::Trans_CopyForm_Log_Error_AddToZipFailed;
         for (const QString &Line : Lines)
@@ -897,9 +931,9 @@ void TFileCopyThread::TJob::AddToArchive(const TFolderLocation &Into)
         struct stat St {};
         if (lstat(EncodeFileName(Addition.SourcePath).constData(), &St) != 0 || S_ISDIR(St.st_mode))
             continue;
-        T.DoneSize += S_ISREG(St.st_mode) ? St.st_size : 0;
         ++T.FilesDone;
     }
+    T.DoneSize = DoneBefore + Total;
     T.CurrentPos = T.CurrentSize.load();
     T.RaiseProgress();
     T.RaiseFileDone();

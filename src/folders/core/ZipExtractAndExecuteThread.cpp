@@ -8,11 +8,11 @@
 #include "helper_functions.h"
 #include "platform/ProgramFolders.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <sys/stat.h>
 
 TZIPExtractAndExecuteThread::TZIPExtractAndExecuteThread(const QString &ZipFile, const QString &TargetFolder,
-    const QString &FileToOpen, const QString &Program, QObject *Owner)
+                                                         const QString &FileToOpen, const QString &Program,
+                                                         QObject *Owner)
     : TWorkerThread(Owner)
     , FZipFile(ZipFile)
     , FTargetFolder(TargetFolder)
@@ -23,10 +23,11 @@ TZIPExtractAndExecuteThread::TZIPExtractAndExecuteThread(const QString &ZipFile,
 
 void TZIPExtractAndExecuteThread::Execute()
 {
-    if (!QFileInfo(FZipFile).isFile())
+    struct stat St;
+    if (::stat(EncodeFileName(FZipFile).constData(), &St) != 0 || !S_ISREG(St.st_mode))
         return;
     const QString Target = IncludeBackslash(FTargetFolder);
-    if (!QDir().mkpath(Target))
+    if (!CreateFolderPath(Target))
         return;
     TExtractJob Job;
     Job.Archive = FZipFile;
