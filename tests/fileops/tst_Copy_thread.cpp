@@ -229,6 +229,8 @@ private slots:
     void silentDeleteRemovesTree();
     void extractsArchiveEntries_data();
     void extractsArchiveEntries();
+    void emptyFoldersAreCreated_data();
+    void emptyFoldersAreCreated();
     void extractionClashFollowsTheAnswer_data();
     void extractionClashFollowsTheAnswer();
     void hostileEntriesStayInTheTarget_data();
@@ -709,6 +711,38 @@ void tst_Copy_thread::extractsArchiveEntries()
     Found.sort();
     QCOMPARE(Found, Written);
     QVERIFY(!ArchiveBusy(Archive));
+}
+
+void tst_Copy_thread::emptyFoldersAreCreated_data()
+{
+    QTest::addColumn<int>("Type");
+    QTest::addColumn<QString>("Root");
+    QTest::addColumn<QStringList>("Entries");
+    QTest::addColumn<QString>("Folder"); // the empty folder the copy must create, below the target
+    QTest::newRow("zip, top") << int(ftZIP) << "" << QStringList{"empty"} << "empty";
+    QTest::newRow("zip, nested, inside docs") << int(ftZIP) << "docs/" << QStringList{"docs/sub/none"} << "sub/none";
+    QTest::newRow("7z") << int(ft7zip) << "" << QStringList{"empty"} << "empty";
+    QTest::newRow("rar") << int(ftRAR) << "" << QStringList{"testemptydir"} << "testemptydir";
+}
+
+// A folder entry in the list is created even when nothing is below it.
+void tst_Copy_thread::emptyFoldersAreCreated()
+{
+    QFETCH(int, Type);
+    QFETCH(QString, Root);
+    QFETCH(QStringList, Entries);
+    QFETCH(QString, Folder);
+    QString Archive = FDir->filePath(Type == ft7zip ? "t.7z" : "t.zip");
+    if (Type == ftRAR)
+        Archive = qEnvironmentVariable("OV_SOURCE_DIR") + "/tests/archives/data/rar/rar.rar";
+    else
+        QVERIFY(MakeArchive(Archive, TFolderType(Type), Tree + QList<TTestEntry>{{"empty/", "", 'd'}, {"docs/sub/none/", "", 'd'}}));
+    TJobRunner Runner;
+    const TRun &Run = Runner.Start(ckCopy, ArchiveList(TFolderType(Type), Archive, Root, Entries), FTarget);
+    QCOMPARE(Run.Errors, QStringList());
+    QCOMPARE(Run.FilesDone, Run.TotalFiles);
+    QVERIFY(QFileInfo(FTarget + Folder).isDir());
+    QCOMPARE(QDir(FTarget + Folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void tst_Copy_thread::extractionClashFollowsTheAnswer_data()

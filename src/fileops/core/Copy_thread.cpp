@@ -57,7 +57,8 @@ bool IsArchiveLine(const QString &Line)
     return ArchiveLineType(Line) != ftFolder;
 }
 
-// The file entries of a listing by path: the exact name first, then without regard to case.
+// The file entries of a listing by path: the exact name first, then without regard to case;
+// its folder entries by exact path.
 class TEntryIndex
 {
 public:
@@ -67,6 +68,8 @@ public:
             if (!Entry.Folder) {
                 FExact.insert(Entry.Path, &Entry); // the last of equal names is what a reader takes
                 FFolded.insert(Entry.Path.toCaseFolded(), &Entry);
+            } else {
+                FFolders.insert(Entry.Path, &Entry);
             }
     }
     const TArchiveEntry *Find(const QString &Path) const
@@ -75,9 +78,11 @@ public:
         const TArchiveEntry *Found = FExact.value(Name);
         return Found ? Found : FFolded.value(Name.toCaseFolded());
     }
+    // An explicit folder entry of exactly that path.
+    const TArchiveEntry *FindFolder(const QString &Path) const { return FFolders.value(NormalizedEntryPath(Path)); }
 
 private:
-    QHash<QString, const TArchiveEntry *> FExact, FFolded;
+    QHash<QString, const TArchiveEntry *> FExact, FFolded, FFolders;
 };
 
 bool SameFile(const struct stat &A, const struct stat &B)
@@ -758,7 +763,11 @@ void TFileCopyThread::TJob::ExtractSource(const TArchiveSource &Source)
     const TEntryIndex Index(*Listing);
     QHash<QString, const TArchiveEntry *> Wanted;
     for (const QString &Entry : Source.Entries) {
-        if (const TArchiveEntry *Found = Index.Find(Entry))
+        // A folder's own entry is taken too, so that an empty folder is created.
+        const TArchiveEntry *Found = Index.Find(Entry);
+        if (!Found)
+            Found = Index.FindFolder(Entry);
+        if (Found)
             Wanted.insert(Found->Path, Found);
         else if (!Listing->Corrupt)
             Log(QStringLiteral("MainForm:CopyEngine:Error:Entry not found"), lkError, 5);
