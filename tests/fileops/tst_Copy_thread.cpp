@@ -882,6 +882,8 @@ void tst_Copy_thread::entryClashFollowsTheAnswer()
     const TRun &Run = Runner.Start(TCopyKind(Kind), {FSource + "B.txt"}, "ZIP://" + Archive + "/docs/");
     QCOMPARE(Run.Questions.size(), 1);
     QCOMPARE(Run.Questions[0].ExistingPath, Archive + "/docs/b.txt");
+    QCOMPARE(Run.Questions[0].ExistingSize, qint64(3)); // the entry's own size, for the dialog
+    QVERIFY(Run.Questions[0].ExistingDate.isValid());
     QCOMPARE(ArchiveData(Archive, "docs/b.txt"), Content);
     QCOMPARE(Exists(FSource + "B.txt"), SourceKept);
     QCOMPARE(ArchiveNames(Archive).filter("b.txt", Qt::CaseInsensitive).size(), 1);

@@ -543,7 +543,8 @@ TOverwriteAnswer TFileCopyThread::TJob::Decide(const QString &Source, const QStr
         return Answer;
     int Mode = T.FOverwriteMode == omThisFile ? omThisFile : omNotThisFile;
     const TOverwriteQuestion Question{Dest, Source, SourceEntry ? SourceEntry->Size : -1,
-        SourceEntry ? SourceEntry->Modified : QDateTime(), T.FOverwriteMode};
+        SourceEntry ? SourceEntry->Modified : QDateTime(), T.FOverwriteMode, DestEntry ? DestEntry->Size : -1,
+        DestEntry ? DestEntry->Modified : QDateTime()};
     // Unanswered (no dialog, or the job was cancelled meanwhile), the existing file stays.
     if (!T.OnAskOverwrite || !T.Synchronize([&] { Mode = T.OnAskOverwrite(Question); }))
         Mode = omNotThisFile;
