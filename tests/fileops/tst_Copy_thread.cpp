@@ -941,6 +941,8 @@ void tst_Copy_thread::deletesZipEntries()
     QCOMPARE(Run.Confirmations.size(), 1);
     QVERIFY(Run.Confirmations[0].contains(QString("these %1 file(s)").arg(Entries.size())));
     QVERIFY(!Run.Confirmations[0].contains("FROMFILE"));
+    QVERIFY(Run.Confirmations[0].contains("deleted from the archive"));
+    QVERIFY(!Run.Confirmations[0].contains("hard disc"));
     QCOMPARE(Run.Errors.size(), Errors);
     QCOMPARE(ArchiveNames(Archive), Left);
     QVERIFY(!ArchiveBusy(Archive));

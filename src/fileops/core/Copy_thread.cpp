@@ -960,7 +960,8 @@ void TFileCopyThread::TJob::DeletePass()
             for (const QString &Line : Doomed)
                 Names += DisplayFileName(FileNameOf(Line)) + QLatin1Char('\n');
         }
-        const QString Message = ReplacePlaceholders(Tr(TStr::Trans_CopyForm_CopyThread_RemoveFromDisc),
+        const QString Message = ReplacePlaceholders(Tr(Sources.empty() ? TStr::Trans_CopyForm_CopyThread_RemoveFromDisc
+                                                                        : TStr::Trans_CopyForm_CopyThread_RemoveFromArchive),
                                     {QStringLiteral("%DELETE:COUNT%")}, {QString::number(Doomed.size())})
             + Names;
         bool Yes = false;
