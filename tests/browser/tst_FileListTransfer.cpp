@@ -1,9 +1,9 @@
 #include "../archives/ArchiveFixtures.h"
 #include "../folders/LogText.h"
 #include "app/core/Configuration.h"
-#include "base/Log.h"
 #include "archives/core/ArchiveBusy.h"
 #include "archives/core/ArchiveChanges.h"
+#include "base/Log.h"
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
 #include "browser/ui/FileListView_main.h"
@@ -21,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -344,8 +343,9 @@ void tst_FileListTransfer::dropFromArchiveWindowExtracts()
     if (Archive.isEmpty()) {
         Archive = Zip;
     } else {
-        QVERIFY(QFile::copy(qEnvironmentVariable("OV_SOURCE_DIR") + QStringLiteral("/tests/archives/data/rar/") + Archive,
-                            Dir.path() + QLatin1Char('/') + Archive));
+        QVERIFY(
+            QFile::copy(qEnvironmentVariable("OV_SOURCE_DIR") + QStringLiteral("/tests/archives/data/rar/") + Archive,
+                        Dir.path() + QLatin1Char('/') + Archive));
         Archive = Dir.path() + QLatin1Char('/') + Archive;
     }
     const QByteArray Before = QCryptographicHash::hash(ReadAll(Archive), QCryptographicHash::Sha256);

@@ -736,7 +736,8 @@ void tst_Copy_thread::emptyFoldersAreCreated()
     if (Type == ftRAR)
         Archive = qEnvironmentVariable("OV_SOURCE_DIR") + "/tests/archives/data/rar/rar.rar";
     else
-        QVERIFY(MakeArchive(Archive, TFolderType(Type), Tree + QList<TTestEntry>{{"empty/", "", 'd'}, {"docs/sub/none/", "", 'd'}}));
+        QVERIFY(MakeArchive(Archive, TFolderType(Type),
+                            Tree + QList<TTestEntry>{{"empty/", "", 'd'}, {"docs/sub/none/", "", 'd'}}));
     TJobRunner Runner;
     const TRun &Run = Runner.Start(ckCopy, ArchiveList(TFolderType(Type), Archive, Root, Entries), FTarget);
     QCOMPARE(Run.Errors, QStringList());

@@ -27,7 +27,6 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QProcess>
-
 #include <cstring>
 
 namespace {

@@ -150,8 +150,8 @@ QStringList ListFolderEntries(const TArchiveListing &Listing, const QString &Fol
     QStringList Lines;
     // Folder entries come too, the folder's own included, so that empty folders are created.
     for (const TArchiveEntry &Entry : Listing.Entries)
-        if (Entry.Path.startsWith(Below, Qt::CaseInsensitive)
-            || (Entry.Folder && Entry.Path.compare(Own, Qt::CaseInsensitive) == 0))
+        if (Entry.Path.startsWith(Below, Qt::CaseInsensitive) ||
+            (Entry.Folder && Entry.Path.compare(Own, Qt::CaseInsensitive) == 0))
             Lines << Prefix + Entry.Path;
     return Lines;
 }

@@ -848,8 +848,8 @@ bool TFileList::AcceptsDrop(const QStringList &List, bool FromThisList, int Targ
         return false;
     // Plain files from elsewhere into a ZIP archive that may be written; never from an archive.
     if (FFolderType == ftZIP)
-        return !FromThisList && ArchiveLineType(List.front()) == ftFolder
-               && !ArchiveReadOnly(GetFolderType(FCurrentFolder).ArchiveFile);
+        return !FromThisList && ArchiveLineType(List.front()) == ftFolder &&
+               !ArchiveReadOnly(GetFolderType(FCurrentFolder).ArchiveFile);
     if (FFolderType != ftFolder)
         return false;
     if (!FromThisList)

@@ -12,8 +12,8 @@
 #include "platform/DriveList.h"
 
 #include <QContextMenuEvent>
-#include <QHeaderView>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMimeData>

@@ -81,7 +81,7 @@ public:
     // An explicit folder entry of exactly that path.
     const TArchiveEntry *FindFolder(const QString &Path) const { return FFolders.value(NormalizedEntryPath(Path)); }
 
-private:
+  private:
     QHash<QString, const TArchiveEntry *> FExact, FFolded, FFolders;
 };
 
@@ -542,9 +542,13 @@ TOverwriteAnswer TFileCopyThread::TJob::Decide(const QString &Source, const QStr
     if (Answer != TOverwriteAnswer::Ask)
         return Answer;
     int Mode = T.FOverwriteMode == omThisFile ? omThisFile : omNotThisFile;
-    const TOverwriteQuestion Question{Dest, Source, SourceEntry ? SourceEntry->Size : -1,
-        SourceEntry ? SourceEntry->Modified : QDateTime(), T.FOverwriteMode, DestEntry ? DestEntry->Size : -1,
-        DestEntry ? DestEntry->Modified : QDateTime()};
+    const TOverwriteQuestion Question{Dest,
+                                      Source,
+                                      SourceEntry ? SourceEntry->Size : -1,
+                                      SourceEntry ? SourceEntry->Modified : QDateTime(),
+                                      T.FOverwriteMode,
+                                      DestEntry ? DestEntry->Size : -1,
+                                      DestEntry ? DestEntry->Modified : QDateTime()};
     // Unanswered (no dialog, or the job was cancelled meanwhile), the existing file stays.
     if (!T.OnAskOverwrite || !T.Synchronize([&] { Mode = T.OnAskOverwrite(Question); }))
         Mode = omNotThisFile;
@@ -960,10 +964,11 @@ void TFileCopyThread::TJob::DeletePass()
             for (const QString &Line : Doomed)
                 Names += DisplayFileName(FileNameOf(Line)) + QLatin1Char('\n');
         }
-        const QString Message = ReplacePlaceholders(Tr(Sources.empty() ? TStr::Trans_CopyForm_CopyThread_RemoveFromDisc
-                                                                        : TStr::Trans_CopyForm_CopyThread_RemoveFromArchive),
-                                    {QStringLiteral("%DELETE:COUNT%")}, {QString::number(Doomed.size())})
-            + Names;
+        const QString Message =
+            ReplacePlaceholders(Tr(Sources.empty() ? TStr::Trans_CopyForm_CopyThread_RemoveFromDisc
+                                                   : TStr::Trans_CopyForm_CopyThread_RemoveFromArchive),
+                                {QStringLiteral("%DELETE:COUNT%")}, {QString::number(Doomed.size())}) +
+            Names;
         bool Yes = false;
         if (!T.OnConfirmDelete || !T.Synchronize([&] { Yes = T.OnConfirmDelete(Message); }) || !Yes)
             return;
