@@ -2,6 +2,8 @@
 
 #include "FileNameCodec.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QMimeData>
 
 namespace {
@@ -36,6 +38,22 @@ void SetTransferList(QMimeData &Data, const QStringList &Paths)
         if (Path.startsWith(QLatin1Char('/')))
             List += FileUrlOfPath(Path) + "\r\n";
     Data.setData(QString::fromLatin1(UriListMimeType), List);
+    // The stream keeps each QString's code units as they are, so lossless names survive.
+    QByteArray Whole;
+    QDataStream Out(&Whole, QIODevice::WriteOnly);
+    Out << Paths;
+    Data.setData(QString::fromLatin1(ProgramTransferListMimeType), Whole);
+}
+
+QStringList ProgramTransferListFromMimeData(const QMimeData &Data)
+{
+    const QByteArray Whole = Data.data(QString::fromLatin1(ProgramTransferListMimeType));
+    QDataStream In(Whole);
+    QStringList Paths;
+    In >> Paths;
+    if (In.status() != QDataStream::Ok || !In.atEnd())
+        return {};
+    return Paths;
 }
 
 QStringList TransferListFromMimeData(const QMimeData &Data)

@@ -13,6 +13,9 @@ class QMimeData;
 // that a name with a line break or bytes that are not UTF-8 survives. Any thread.
 
 inline constexpr char UriListMimeType[] = "text/uri-list";
+// The whole list, archive lists included (their entries have no local path), in the program's
+// own form: what a drag between the program's windows carries.
+inline constexpr char ProgramTransferListMimeType[] = "application/x-orvanel-transfer-list";
 
 // "file://" + the path's bytes, percent-encoded.
 QByteArray FileUrlOfPath(const QString &Path);
@@ -20,9 +23,12 @@ QByteArray FileUrlOfPath(const QString &Path);
 // bytes decoded losslessly; empty for any other URL.
 QString PathOfFileUrl(QByteArrayView Url);
 
-// Puts Paths on Data as "text/uri-list"; a path that is not absolute names no local file and is
-// left out.
+// Puts Paths on Data as "text/uri-list", where a path that is not absolute names no local file
+// and is left out, and whole in the program's own form.
 void SetTransferList(QMimeData &Data, const QStringList &Paths);
+// The list of Data's program form as it was put there; empty when Data carries none or it is
+// damaged.
+QStringList ProgramTransferListFromMimeData(const QMimeData &Data);
 // The local paths of Data's "text/uri-list" in their order; comments and URLs that name no
 // local file are left out.
 QStringList TransferListFromMimeData(const QMimeData &Data);

@@ -29,6 +29,8 @@ private slots:
     void copyMoveCaption();
     void locationRefusals_data();
     void locationRefusals();
+    void transferWorks_data();
+    void transferWorks();
     void contextMenuChoice_data();
     void contextMenuChoice();
 };
@@ -197,6 +199,34 @@ void tst_FileCommandRules::locationRefusals()
     QCOMPARE(LocationRefusal(lcNewFolder, TFolderType(Type)), NewFolder);
     QCOMPARE(LocationRefusal(lcRename, TFolderType(Type)), Rename);
     QCOMPARE(LocationRefusal(lcDelete, TFolderType(Type)), Delete);
+}
+
+void tst_FileCommandRules::transferWorks_data()
+{
+    QTest::addColumn<int>("Target");
+    QTest::addColumn<int>("From");
+    QTest::addColumn<bool>("Paste");
+    QTest::addColumn<bool>("Move");
+    QTest::newRow("files into a folder") << int(ftFolder) << int(ftFolder) << true << true;
+    QTest::newRow("files into a ZIP") << int(ftZIP) << int(ftFolder) << true << true;
+    QTest::newRow("files into a 7-Zip") << int(ft7zip) << int(ftFolder) << false << true;
+    QTest::newRow("files into a RAR") << int(ftRAR) << int(ftFolder) << false << false;
+    QTest::newRow("files into the network") << int(ftNetwork) << int(ftFolder) << false << false;
+    for (const auto &[Name, Type] : {std::pair{"ZIP", ftZIP}, std::pair{"RAR", ftRAR}, std::pair{"7-Zip", ft7zip}}) {
+        QTest::addRow("%s entries into a folder", Name) << int(ftFolder) << int(Type) << true << false;
+        QTest::addRow("%s entries into a ZIP", Name) << int(ftZIP) << int(Type) << false << false;
+        QTest::addRow("%s entries into a 7-Zip", Name) << int(ft7zip) << int(Type) << false << false;
+        QTest::addRow("%s entries into a RAR", Name) << int(ftRAR) << int(Type) << false << false;
+    }
+}
+
+// Paste and Move are offered only where their job can run.
+void tst_FileCommandRules::transferWorks()
+{
+    QFETCH(int, Target);
+    QFETCH(int, From);
+    QTEST(TransferWorks(false, TFolderType(Target), TFolderType(From)), "Paste");
+    QTEST(TransferWorks(true, TFolderType(Target), TFolderType(From)), "Move");
 }
 
 void tst_FileCommandRules::contextMenuChoice_data()

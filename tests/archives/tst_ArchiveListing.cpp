@@ -175,7 +175,9 @@ void tst_ArchiveListing::transferListTakesOnlyTheFolder_data()
     QTest::addColumn<QStringList>("Lines");
     QTest::newRow("docs, not docsold") << "docs" << QStringList{"P/docs/b.txt", "P/docs/sub/c.txt", "P/Docs/x.doc"};
     QTest::newRow("leading slash") << "/docs/sub" << QStringList{"P/docs/sub/c.txt"};
-    QTest::newRow("whole archive") << "/" << QStringList{"P/a.txt", "P/docs/b.txt", "P/docs/sub/c.txt", "P/Docs/x.doc", "P/docsold/d.txt"};
+    QTest::newRow("whole archive") << "/" << QStringList{"P/a.txt",      "P/docs/b.txt",    "P/docs/sub/c.txt",
+                                                         "P/Docs/x.doc", "P/docsold/d.txt", "P/empty"};
+    QTest::newRow("empty folder: its own entry") << "empty" << QStringList{"P/empty"};
 }
 
 void tst_ArchiveListing::transferListTakesOnlyTheFolder()

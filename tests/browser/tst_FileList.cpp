@@ -283,7 +283,7 @@ void tst_FileList::transferList()
     // a drag carries the same paths, for other programs as file URLs
     std::unique_ptr<QMimeData> Drag(List.Model()->mimeData({}));
     QVERIFY(Drag);
-    QCOMPARE(Drag->formats(), QStringList{"text/uri-list"});
+    QCOMPARE(Drag->formats(), (QStringList{"text/uri-list", "application/x-orvanel-transfer-list"}));
     QCOMPARE(TransferListFromMimeData(*Drag), List.CopyFileList());
     QCOMPARE(Drag->urls(), QList<QUrl>({QUrl::fromLocalFile(FSorted + "A"), QUrl::fromLocalFile(FSorted + "c.txt")}));
 }

@@ -1,16 +1,19 @@
+#include "../archives/ArchiveFixtures.h"
 #include "../folders/LogText.h"
 #include "app/core/Configuration.h"
-#include "base/Log.h"
 #include "archives/core/ArchiveBusy.h"
 #include "archives/core/ArchiveChanges.h"
+#include "base/Log.h"
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
 #include "browser/ui/FileListView_main.h"
 #include "core/FileNameCodec.h"
+#include "core/TransferList.h"
 #include "fileops/ui/Copy_Form_main.h"
 #include "folders/core/helper_functions.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDropEvent>
 #include <QItemSelectionModel>
 #include <QMimeData>
@@ -18,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -52,6 +54,20 @@ int RowOf(const TFileList &List, const QString &Name)
     return -1;
 }
 
+// Sends a drag of Data over Point of View's report and drops it there when it was accepted;
+// whether the drop was accepted.
+bool DragAndDrop(TFileListView &View, const QPoint &Point, const QMimeData &Data)
+{
+    QWidget *Viewport = View.ReportView()->viewport();
+    QDragEnterEvent Enter(Point, Qt::CopyAction | Qt::MoveAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Viewport, &Enter);
+    if (!Enter.isAccepted())
+        return false;
+    QDropEvent Drop(Point, Qt::CopyAction | Qt::MoveAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Viewport, &Drop);
+    return Drop.isAccepted() && Drop.dropAction() == Qt::CopyAction;
+}
+
 bool NoCopyWindowOpen()
 {
     for (QWidget *Top : QApplication::topLevelWidgets())
@@ -76,6 +92,8 @@ private slots:
     void dropCopiesOrMoves_data();
     void dropCopiesOrMoves();
     void archiveWindowTransfers();
+    void dropFromArchiveWindowExtracts_data();
+    void dropFromArchiveWindowExtracts();
     void busyArchiveRefusesLoading();
 };
 
@@ -295,6 +313,67 @@ void tst_FileListTransfer::dropCopiesOrMoves()
     QTRY_VERIFY_WITH_TIMEOUT(NoCopyWindowOpen(), 10000);
     QCOMPARE(GetFileSize64(Dir.path() + QStringLiteral("/dst/into/") + Name), qint64(15));
     QCOMPARE(PathExists(Dir.path() + QStringLiteral("/src/") + Name), OnDragNDrop == 0);
+}
+
+void tst_FileListTransfer::dropFromArchiveWindowExtracts_data()
+{
+    QTest::addColumn<QString>("Archive"); // "" for a ZIP made here, else a RAR fixture
+    QTest::addColumn<int>("OnDragNDrop");
+    QTest::addColumn<QStringList>("Files"); // below the drop folder, with their data
+    QTest::addColumn<QStringList>("Data");
+    const QStringList Zip{"docs/b.txt", "top.txt"}, ZipData{"bee", "top"};
+    const QStringList Rar{"test.txt", "testdir/test.txt"}, RarData{"test text document\r\n", "test text document\r\n"};
+    QTest::newRow("ZIP, copy setting") << "" << 0 << Zip << ZipData;
+    QTest::newRow("ZIP, move setting: still a copy") << "" << 1 << Zip << ZipData;
+    QTest::newRow("RAR, copy setting") << "rar.rar" << 0 << Rar << RarData;
+    QTest::newRow("RAR, move setting: still a copy") << "rar.rar" << 1 << Rar << RarData;
+}
+
+// Every entry of an archive window dragged onto a folder item of a plain window is extracted
+// into that folder, the archive unchanged; the same drag onto a ZIP window is not taken.
+void tst_FileListTransfer::dropFromArchiveWindowExtracts()
+{
+    QFETCH(QString, Archive);
+    QFETCH(int, OnDragNDrop);
+    QFETCH(QStringList, Files);
+    QFETCH(QStringList, Data);
+    QTemporaryDir Dir;
+    const QString Zip = Dir.path() + QStringLiteral("/a.zip");
+    QVERIFY(MakeArchive(Zip, ftZIP, {{"docs/b.txt", "bee"}, {"top.txt", "top"}}));
+    if (Archive.isEmpty()) {
+        Archive = Zip;
+    } else {
+        QVERIFY(
+            QFile::copy(qEnvironmentVariable("OV_SOURCE_DIR") + QStringLiteral("/tests/archives/data/rar/") + Archive,
+                        Dir.path() + QLatin1Char('/') + Archive));
+        Archive = Dir.path() + QLatin1Char('/') + Archive;
+    }
+    const QByteArray Before = QCryptographicHash::hash(ReadAll(Archive), QCryptographicHash::Sha256);
+    QVERIFY(QDir().mkpath(Dir.path() + QStringLiteral("/dst/into")));
+    ProgramSettings() = TConfiguration();
+    ProgramSettings().OnDragNDrop = OnDragNDrop;
+    TFileListView From(1), To(2), IntoZip(3);
+    QVERIFY(Load(*From.List(), Archive + QLatin1Char('/')));
+    QVERIFY(Load(*To.List(), Dir.path() + QStringLiteral("/dst/")));
+    QVERIFY(Load(*IntoZip.List(), Zip + QLatin1Char('/')));
+    for (TFileListView *View : {&To, &IntoZip}) {
+        View->resize(400, 300);
+        View->show();
+        QVERIFY(QTest::qWaitForWindowExposed(View));
+    }
+    From.List()->SelectAll();
+    std::unique_ptr<QMimeData> Drag(From.List()->Model()->mimeData({}));
+    QVERIFY(Drag);
+    QCOMPARE(TransferListFromMimeData(*Drag), QStringList()); // entries have no local path
+    QVERIFY(!DragAndDrop(IntoZip, QPoint(10, 10), *Drag));
+    const QPoint Over =
+        To.ReportView()->visualRect(To.List()->Model()->index(RowOf(*To.List(), QStringLiteral("into")), 0)).center();
+    QVERIFY(DragAndDrop(To, Over, *Drag));
+    QTRY_VERIFY_WITH_TIMEOUT(NoCopyWindowOpen(), 10000);
+    for (qsizetype I = 0; I < Files.size(); ++I)
+        QCOMPARE(ReadAll(Dir.path() + QStringLiteral("/dst/into/") + Files[I]), Data[I].toLatin1());
+    QCOMPARE(QCryptographicHash::hash(ReadAll(Archive), QCryptographicHash::Sha256), Before);
+    QCOMPARE(ArchiveNames(Zip), (QStringList{"docs/b.txt", "top.txt"}));
 }
 
 QTEST_MAIN(tst_FileListTransfer)

@@ -13,6 +13,7 @@ private slots:
     void roundTrip();
     void foreignLists_data();
     void foreignLists();
+    void archiveListInProgramFormOnly();
 };
 
 void tst_TransferList::roundTrip_data()
@@ -30,6 +31,7 @@ void tst_TransferList::roundTrip()
     QMimeData Data;
     SetTransferList(Data, Paths);
     QCOMPARE(TransferListFromMimeData(Data), Paths);
+    QCOMPARE(ProgramTransferListFromMimeData(Data), Paths);
     // Other programs read the same list as URLs of the same files.
     const QList<QUrl> Urls = Data.urls();
     QCOMPARE(Urls.size(), Paths.size());
@@ -59,6 +61,24 @@ void tst_TransferList::foreignLists()
     QMimeData Data;
     Data.setData(UriListMimeType, List);
     QTEST(TransferListFromMimeData(Data), "Paths");
+}
+
+// The entries of an archive have no local path: outside programs get none of them, the program's
+// own windows the whole list with its header lines; a damaged program form counts as none.
+void tst_TransferList::archiveListInProgramFormOnly()
+{
+    const QStringList List{QStringLiteral("ZIP://|FROMFILE|1"), QStringLiteral("ZIP://|ROOTFOLDER|/"),
+                           QStringLiteral("ZIP:///data/a.zip/docs/x.txt"),
+                           QStringLiteral("ZIP:///data/a.zip/") + DecodeFileName("bad-\xff")};
+    QMimeData Data;
+    SetTransferList(Data, List);
+    QCOMPARE(TransferListFromMimeData(Data), QStringList());
+    QCOMPARE(ProgramTransferListFromMimeData(Data), List);
+    QByteArray Damaged = Data.data(ProgramTransferListMimeType);
+    Damaged.chop(3);
+    Data.setData(ProgramTransferListMimeType, Damaged);
+    QCOMPARE(ProgramTransferListFromMimeData(Data), QStringList());
+    QCOMPARE(ProgramTransferListFromMimeData(QMimeData()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_TransferList)

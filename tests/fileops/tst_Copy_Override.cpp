@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -196,13 +197,35 @@ void tst_Copy_Override::comparison()
     WriteFile(Existing, ExistingSize, ExistingTime);
     WriteFile(Source, SourceSize, SourceTime);
     TOverrideForm Form;
-    Form.ShowFiles(Existing, Source);
+    Form.ShowFiles({Existing, Source});
     QTEST((QStringList{Label(&Form, "ExistingFileSize_Label"), Label(&Form, "ExistingFileTime_Label")}), "Existing");
     QTEST((QStringList{Label(&Form, "ReplaceFileSize_Label"), Label(&Form, "ReplaceFileTime_Label")}), "Source");
     const QStringList Shown = Values(Child<QTreeWidget>(&Form, "ReplaceFileProperties_ListView"));
     QCOMPARE(Shown.size(), 4);
     QCOMPARE(Shown[0], QStringLiteral("a.txt"));
     QCOMPARE(Shown[1], Dir.path() + QStringLiteral("/source/"));
+
+    // The same comparison when the existing side is an entry of the target archive: the job
+    // gives its size and date, and the entry cannot be renamed by the dialog.
+    TOverrideForm IntoArchive;
+    TOverwriteQuestion Question{Dir.path() + QStringLiteral("/t.zip/docs/a.txt"), Source};
+    Question.ExistingSize = ExistingSize;
+    Question.ExistingDate = QDateTime::fromSecsSinceEpoch(ExistingTime);
+    IntoArchive.ShowFiles(Question);
+    QTEST((QStringList{Label(&IntoArchive, "ExistingFileSize_Label"), Label(&IntoArchive, "ExistingFileTime_Label")}),
+          "Existing");
+    QTEST((QStringList{Label(&IntoArchive, "ReplaceFileSize_Label"), Label(&IntoArchive, "ReplaceFileTime_Label")}),
+          "Source");
+    const QStringList Entry = Values(Child<QTreeWidget>(&IntoArchive, "ExistingFileProperties_ListView"));
+    QCOMPARE(Entry.size(), 4);
+    QCOMPARE(Entry.mid(0, 2), (QStringList{QStringLiteral("a.txt"), Dir.path() + QStringLiteral("/t.zip/docs/")}));
+    QCOMPARE(Entry[3], Values(Child<QTreeWidget>(&Form, "ExistingFileProperties_ListView"))[3]);
+    auto *Keep = Child<QComboBox>(&IntoArchive, "NoOverwriteOptions_ComboBox");
+    auto *Items = qobject_cast<QStandardItemModel *>(Keep->model());
+    QVERIFY(Items->item(0)->isEnabled() && Items->item(1)->isEnabled());
+    QVERIFY(!Items->item(2)->isEnabled()); // "Rename existing file"
+    QAbstractItemModel *OnDisk = Child<QComboBox>(&Form, "NoOverwriteOptions_ComboBox")->model();
+    QVERIFY(OnDisk->flags(OnDisk->index(2, 0)) & Qt::ItemIsEnabled);
 }
 
 // An archive entry is described by the job: its name, its folder inside the archive path, its
@@ -214,7 +237,7 @@ void tst_Copy_Override::archiveEntrySource()
     WriteFile(Existing, 4096, 1600000000);
     const QDateTime EntryDate = QDateTime::fromSecsSinceEpoch(1700000000);
     TOverrideForm Form;
-    Form.ShowFiles(Existing, QStringLiteral("/data/pack.zip/docs/b.bin"), 1024, EntryDate);
+    Form.ShowFiles({Existing, QStringLiteral("/data/pack.zip/docs/b.bin"), 1024, EntryDate});
     const QStringList Entry = Values(Child<QTreeWidget>(&Form, "ReplaceFileProperties_ListView"));
     QCOMPARE(Entry.mid(0, 2), (QStringList{QStringLiteral("b.bin"), QStringLiteral("/data/pack.zip/docs/")}));
     QVERIFY(Entry[2].startsWith(QLatin1Char('1'))); // 1 KB
@@ -230,7 +253,7 @@ void tst_Copy_Override::missingFileLeavesListEmpty()
     const QString Source = Dir.path() + QStringLiteral("/c");
     WriteFile(Source, 10, 1600000000);
     TOverrideForm Form;
-    Form.ShowFiles(Dir.path() + QStringLiteral("/gone"), Source);
+    Form.ShowFiles({Dir.path() + QStringLiteral("/gone"), Source});
     QCOMPARE(Child<QTreeWidget>(&Form, "ExistingFileProperties_ListView")->topLevelItemCount(), 0);
     QCOMPARE(Label(&Form, "ExistingFileSize_Label"), QStringLiteral("This file is smaller"));
     QCOMPARE(Label(&Form, "ExistingFileTime_Label"), QStringLiteral("This file is older"));
@@ -261,7 +284,7 @@ void tst_Copy_Override::renameExisting()
     WriteFile(Existing, 1, 1600000000);
     WriteFile(Other, 2, 1600000000);
     TOverrideForm Form;
-    Form.ShowFiles(Existing, Other);
+    Form.ShowFiles({Existing, Other});
     Form.SetMode(14);
     Form.show();
 
@@ -298,7 +321,7 @@ void tst_Copy_Override::showsNamesAsPlainText()
     WriteFile(Existing, 1, 1600000000);
     TRichTextGuard Guard;
     TOverrideForm Form;
-    Form.ShowFiles(Existing, Existing);
+    Form.ShowFiles({Existing, Existing});
     Form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
     QCOMPARE(Guard.Offenders, QStringList());

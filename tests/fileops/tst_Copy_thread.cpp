@@ -230,6 +230,8 @@ private slots:
     void silentDeleteRemovesTree();
     void extractsArchiveEntries_data();
     void extractsArchiveEntries();
+    void emptyFoldersAreCreated_data();
+    void emptyFoldersAreCreated();
     void extractionClashFollowsTheAnswer_data();
     void extractionClashFollowsTheAnswer();
     void hostileEntriesStayInTheTarget_data();
@@ -726,6 +728,39 @@ void tst_Copy_thread::extractsArchiveEntries()
     QVERIFY(!ArchiveBusy(Archive));
 }
 
+void tst_Copy_thread::emptyFoldersAreCreated_data()
+{
+    QTest::addColumn<int>("Type");
+    QTest::addColumn<QString>("Root");
+    QTest::addColumn<QStringList>("Entries");
+    QTest::addColumn<QString>("Folder"); // the empty folder the copy must create, below the target
+    QTest::newRow("zip, top") << int(ftZIP) << "" << QStringList{"empty"} << "empty";
+    QTest::newRow("zip, nested, inside docs") << int(ftZIP) << "docs/" << QStringList{"docs/sub/none"} << "sub/none";
+    QTest::newRow("7z") << int(ft7zip) << "" << QStringList{"empty"} << "empty";
+    QTest::newRow("rar") << int(ftRAR) << "" << QStringList{"testemptydir"} << "testemptydir";
+}
+
+// A folder entry in the list is created even when nothing is below it.
+void tst_Copy_thread::emptyFoldersAreCreated()
+{
+    QFETCH(int, Type);
+    QFETCH(QString, Root);
+    QFETCH(QStringList, Entries);
+    QFETCH(QString, Folder);
+    QString Archive = FDir->filePath(Type == ft7zip ? "t.7z" : "t.zip");
+    if (Type == ftRAR)
+        Archive = qEnvironmentVariable("OV_SOURCE_DIR") + "/tests/archives/data/rar/rar.rar";
+    else
+        QVERIFY(MakeArchive(Archive, TFolderType(Type),
+                            Tree + QList<TTestEntry>{{"empty/", "", 'd'}, {"docs/sub/none/", "", 'd'}}));
+    TJobRunner Runner;
+    const TRun &Run = Runner.Start(ckCopy, ArchiveList(TFolderType(Type), Archive, Root, Entries), FTarget);
+    QCOMPARE(Run.Errors, QStringList());
+    QCOMPARE(Run.FilesDone, Run.TotalFiles);
+    QVERIFY(QFileInfo(FTarget + Folder).isDir());
+    QCOMPARE(QDir(FTarget + Folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
 void tst_Copy_thread::extractionClashFollowsTheAnswer_data()
 {
     QTest::addColumn<int>("Answer");
@@ -863,6 +898,8 @@ void tst_Copy_thread::entryClashFollowsTheAnswer()
     const TRun &Run = Runner.Start(TCopyKind(Kind), {FSource + "b.txt"}, "ZIP://" + Archive + "/docs/");
     QCOMPARE(Run.Questions.size(), 1);
     QCOMPARE(Run.Questions[0].ExistingPath, Archive + "/docs/b.txt");
+    QCOMPARE(Run.Questions[0].ExistingSize, qint64(3)); // the entry's own size, for the dialog
+    QVERIFY(Run.Questions[0].ExistingDate.isValid());
     QCOMPARE(ArchiveData(Archive, "docs/b.txt"), Content);
     QCOMPARE(Exists(FSource + "b.txt"), SourceKept);
     QCOMPARE(ArchiveNames(Archive).filter("b.txt", Qt::CaseInsensitive).size(), 1);
@@ -921,6 +958,8 @@ void tst_Copy_thread::deletesZipEntries()
     QCOMPARE(Run.Confirmations.size(), 1);
     QVERIFY(Run.Confirmations[0].contains(QString("these %1 file(s)").arg(Entries.size())));
     QVERIFY(!Run.Confirmations[0].contains("FROMFILE"));
+    QVERIFY(Run.Confirmations[0].contains("deleted from the archive"));
+    QVERIFY(!Run.Confirmations[0].contains("hard disc"));
     QCOMPARE(Run.Errors.size(), Errors);
     QCOMPARE(ArchiveNames(Archive), Left);
     QVERIFY(!ArchiveBusy(Archive));

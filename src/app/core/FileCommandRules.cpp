@@ -118,6 +118,24 @@ QString LocationRefusal(TLocationCommand Command, TFolderType Type)
     return Tr(Texts[Command][Type == ftNetwork ? 0 : Type == ftRAR ? 1 : 2]);
 }
 
+bool TransferWorks(bool Move, TFolderType Target, TFolderType From)
+{
+    // Entries never leave their archive by a move, nor go into another archive.
+    if (From != ftFolder)
+        return !Move && Target == ftFolder;
+    switch (Target) {
+    case ftFolder:
+    case ftZIP:
+        return true;
+    case ft7zip:
+        return Move; // the 7-Zip writer rebuilds the archive for a move only
+    case ftNetwork:
+    case ftRAR:
+        break;
+    }
+    return false;
+}
+
 bool UseSystemContextMenu(bool SettingOn, bool CtrlHeld)
 {
     return SettingOn != CtrlHeld;

@@ -44,6 +44,12 @@ QString CopyMoveCaption(bool Move, int Folders, int Files, const QString &Name);
 enum TLocationCommand : int { lcNewFolder, lcRename, lcDelete };
 QString LocationRefusal(TLocationCommand Command, TFolderType Type);
 
+// Whether Paste (Move false) or Move of a transfer list from a location of type From (ftFolder
+// for plain files) into a location of type Target can work, as far as the kinds of location
+// decide: plain files go into folders and ZIP archives, and into 7-Zip archives by move only;
+// archive entries are copied into folders only; network and RAR locations take nothing.
+bool TransferWorks(bool Move, TFolderType Target, TFolderType From);
+
 // The context menu a right click opens: the system's when the setting says so, unless Ctrl is
 // held, which picks the other one.
 bool UseSystemContextMenu(bool SettingOn, bool CtrlHeld);

@@ -14,6 +14,7 @@
 #include "browser/ui/FileListView_main.h"
 #include "browser/ui/FileView_main.h"
 #include "core/FileNameCodec.h"
+#include "fileops/core/TransferList.h"
 #include "folders/core/ExecuteThread.h"
 #include "folders/core/ShellServices.h"
 #include "folders/core/helper_functions.h"
@@ -27,7 +28,6 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QProcess>
-
 #include <cstring>
 
 namespace {
@@ -150,33 +150,47 @@ void TFileCommands::SetVisible(const char *Name, bool Visible)
     FMenu->Item(QString::fromLatin1(Name))->setVisible(Visible);
 }
 
+bool TFileCommands::ClipboardWorks(bool Move) const
+{
+    const QStringList &Clipboard = FForm->FileClipboard;
+    return !Clipboard.isEmpty() && TransferWorks(Move, List()->FolderType(), ArchiveLineType(Clipboard.front()));
+}
+
+bool TFileCommands::DeleteWorks() const
+{
+    return Focus().Row >= 0 && LocationRefusal(lcDelete, List()->FolderType()).isEmpty();
+}
+
 void TFileCommands::FileMenuPopup()
 {
     const TFocus F = Focus();
     FMenu->Item(QStringLiteral("FileMenu_Edit"))->setEnabled(F.Row >= 0 && !F.IsFolder);
-    for (const char *Name : {"FileMenu_CopyTo", "FileMenu_MoveTo", "FileMenu_Delete", "FileMenu_Rename"})
+    for (const char *Name : {"FileMenu_CopyTo", "FileMenu_MoveTo", "FileMenu_Rename"})
         FMenu->Item(QString::fromLatin1(Name))->setEnabled(F.Row >= 0);
+    FMenu->Item(QStringLiteral("FileMenu_Delete"))->setEnabled(DeleteWorks());
 }
 
 void TFileCommands::EditMenuPopup()
 {
     const bool Selection = Focus().Row >= 0;
-    for (const char *Name : {"EditMenu_Open", "EditMenu_Copy", "EditMenu_Delete"})
+    for (const char *Name : {"EditMenu_Open", "EditMenu_Copy"})
         FMenu->Item(QString::fromLatin1(Name))->setEnabled(Selection);
-    for (const char *Name : {"EditMenu_Paste", "EditMenu_Move"})
-        FMenu->Item(QString::fromLatin1(Name))->setEnabled(!FForm->FileClipboard.isEmpty());
+    FMenu->Item(QStringLiteral("EditMenu_Delete"))->setEnabled(DeleteWorks());
+    FMenu->Item(QStringLiteral("EditMenu_Paste"))->setEnabled(ClipboardWorks(false));
+    FMenu->Item(QStringLiteral("EditMenu_Move"))->setEnabled(ClipboardWorks(true));
 }
 
 void TFileCommands::FilePopupMenuPopup()
 {
     const TFocus F = Focus();
     const bool Selection = F.Row >= 0;
-    for (const char *Name : {"FilePopup_Run", "FilePopup_Copy", "FilePopup_Rename", "FilePopup_Delete", "FilePopup_OpenWith"})
+    for (const char *Name : {"FilePopup_Run", "FilePopup_Copy", "FilePopup_Rename", "FilePopup_OpenWith"})
         SetVisible(Name, Selection);
+    SetVisible("FilePopup_Delete", DeleteWorks());
     SetVisible("FilePopup_PreviewFile", Selection && !F.IsFolder);
     SetVisible("FilePopup_PreviewFileWith", Selection && !F.IsFolder);
-    SetVisible("FilePopup_Paste", !FForm->FileClipboard.isEmpty());
-    SetVisible("FilePopup_Move", !FForm->FileClipboard.isEmpty());
+    SetVisible("FilePopup_Paste", ClipboardWorks(false));
+    SetVisible("FilePopup_Move", ClipboardWorks(true));
     SetVisible("FilePopup_ShareFolder", Selection && F.IsFolder && List()->FolderType() == ftFolder);
     DisableActiveWindowItem(QStringLiteral("FilePopup_Swap_Window"));
     DisableActiveWindowItem(QStringLiteral("FilePopup_SameFolder_Window"));

@@ -64,6 +64,10 @@ private:
     };
     TFileList *List() const;
     TFocus Focus() const;
+    // Whether Paste (Move false) or Move of the clipboard can work in the active window.
+    bool ClipboardWorks(bool Move) const;
+    // Whether Delete can work on the active window's selection.
+    bool DeleteWorks() const;
     void Connect();
     void FileMenuPopup();
     void EditMenuPopup();

@@ -145,12 +145,13 @@ void TFileListViewFill_Archive::Fill()
 
 QStringList ListFolderEntries(const TArchiveListing &Listing, const QString &Folder, const QString &Prefix)
 {
-    QString Below = NormalizedEntryPath(Folder);
-    if (!Below.isEmpty())
-        Below += QLatin1Char('/');
+    const QString Own = NormalizedEntryPath(Folder);
+    const QString Below = Own.isEmpty() ? Own : Own + QLatin1Char('/');
     QStringList Lines;
+    // Folder entries come too, the folder's own included, so that empty folders are created.
     for (const TArchiveEntry &Entry : Listing.Entries)
-        if (!Entry.Folder && Entry.Path.startsWith(Below, Qt::CaseInsensitive))
+        if (Entry.Path.startsWith(Below, Qt::CaseInsensitive) ||
+            (Entry.Folder && Entry.Path.compare(Own, Qt::CaseInsensitive) == 0))
             Lines << Prefix + Entry.Path;
     return Lines;
 }

@@ -36,6 +36,7 @@ private:
 QString CorruptArchiveText(TFolderType Type);
 
 // The transfer-list lines of a selected folder of an archive window: Prefix + path for every
-// file entry below Folder ("/"-separated; empty or "/" for the whole archive), in archive order.
+// entry below Folder ("/"-separated; empty or "/" for the whole archive) and for the folder's own
+// entry, in archive order.
 // "docs" takes docs/a but not docsold/a.
 QStringList ListFolderEntries(const TArchiveListing &Listing, const QString &Folder, const QString &Prefix);

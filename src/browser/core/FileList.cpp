@@ -847,9 +847,10 @@ bool TFileList::AcceptsDrop(const QStringList &List, bool FromThisList, int Targ
 {
     if (Loading() || List.isEmpty())
         return false;
-    // From elsewhere into a ZIP archive that may be written.
+    // Plain files from elsewhere into a ZIP archive that may be written; never from an archive.
     if (FFolderType == ftZIP)
-        return !FromThisList && !ArchiveReadOnly(GetFolderType(FCurrentFolder).ArchiveFile);
+        return !FromThisList && ArchiveLineType(List.front()) == ftFolder &&
+               !ArchiveReadOnly(GetFolderType(FCurrentFolder).ArchiveFile);
     if (FFolderType != ftFolder)
         return false;
     if (!FromThisList)

@@ -127,8 +127,9 @@ public:
     void PasteFileList(int TargetRow, const QStringList &List);
     void MoveFileList(int TargetRow, const QStringList &List);
     void DeleteFileList(const QStringList &List, bool Force);
-    // Whether a drag of List may drop here: from elsewhere into a plain folder; inside this list
-    // only onto a folder item that is not dragged itself, and not with every item dragged.
+    // Whether a drag of List may drop here: from elsewhere into a plain folder (files or archive
+    // entries, which are extracted), plain files into a ZIP archive that may be written; inside
+    // this list only onto a folder item that is not dragged itself, and not with every item dragged.
     bool AcceptsDrop(const QStringList &List, bool FromThisList, int TargetRow) const;
 
     // Asks a Yes/No question (the program's confirmation box); without one the answer is No.

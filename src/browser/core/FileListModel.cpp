@@ -120,7 +120,7 @@ Qt::ItemFlags TFileListModel::flags(const QModelIndex &Index) const
 
 QStringList TFileListModel::mimeTypes() const
 {
-    return {QString::fromLatin1(UriListMimeType)};
+    return {QString::fromLatin1(UriListMimeType), QString::fromLatin1(ProgramTransferListMimeType)};
 }
 
 QMimeData *TFileListModel::mimeData(const QModelIndexList &) const

@@ -67,8 +67,8 @@ public:
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
     Qt::ItemFlags flags(const QModelIndex &Index) const override;
     QStringList mimeTypes() const override;
-    // A drag carries the list's transfer list as "text/uri-list" (TransferList.h), which the
-    // program's own lists read back losslessly.
+    // A drag carries the list's transfer list as "text/uri-list" (TransferList.h) for other
+    // programs and whole, archive lists included, in the program's own form for its windows.
     QMimeData *mimeData(const QModelIndexList &Indexes) const override;
     // Set by the list: the transfer list of its selection.
     std::function<QStringList()> TransferList;

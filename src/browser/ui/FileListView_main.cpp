@@ -6,13 +6,14 @@
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
 #include "core/TransferList.h"
+#include "fileops/core/TransferList.h"
 #include "fileops/ui/Copy_Form_main.h"
 #include "folders/core/helper_functions.h"
 #include "platform/DriveList.h"
 
 #include <QContextMenuEvent>
-#include <QHeaderView>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMimeData>
@@ -256,9 +257,15 @@ void TFileListView::StartCopyJob(const TFileList::TCopyJob &Job)
 bool TFileListView::DragEvent(QObject *Viewport, QEvent *Event)
 {
     auto *Drop = static_cast<QDropEvent *>(Event);
-    if (!Drop->mimeData()->hasFormat(QString::fromLatin1(UriListMimeType)))
-        return false;
-    const QStringList List = TransferListFromMimeData(*Drop->mimeData());
+    const QMimeData &Data = *Drop->mimeData();
+    // A drag from the program's windows carries the whole list, archive entries included; one
+    // from another program only its local files. Either names nothing the user could not name.
+    QStringList List = ProgramTransferListFromMimeData(Data);
+    if (List.isEmpty()) {
+        if (!Data.hasFormat(QString::fromLatin1(UriListMimeType)))
+            return false;
+        List = TransferListFromMimeData(Data);
+    }
     // A drag from this list may still reach a folder item: its entry only asks for the place.
     const bool FromThisList =
         (Drop->source() == FReport || Drop->source() == FIcons) && Event->type() != QEvent::DragEnter;
@@ -275,7 +282,8 @@ bool TFileListView::DragEvent(QObject *Viewport, QEvent *Event)
     Drop->accept();
     if (Event->type() != QEvent::Drop)
         return true;
-    if (ProgramSettings().OnDragNDrop == 1)
+    // Entries never leave their archive: a drop of them extracts, whatever the setting.
+    if (ProgramSettings().OnDragNDrop == 1 && ArchiveLineType(List.value(0)) == ftFolder)
         FList->MoveFileList(Row, List);
     else
         FList->PasteFileList(Row, List);

@@ -59,7 +59,7 @@ bool IsArchiveLine(const QString &Line)
 }
 
 // The file entries of a listing by their exact path: names that differ only in case are
-// different entries, in an archive as in a folder.
+// different entries, in an archive as in a folder. Its folder entries by exact path too.
 class TEntryIndex
 {
 public:
@@ -68,11 +68,15 @@ public:
         for (const TArchiveEntry &Entry : Listing.Entries)
             if (!Entry.Folder)
                 FExact.insert(Entry.Path, &Entry); // the last of equal names is what a reader takes
+            else
+                FFolders.insert(Entry.Path, &Entry);
     }
     const TArchiveEntry *Find(const QString &Path) const { return FExact.value(NormalizedEntryPath(Path)); }
+    // An explicit folder entry of exactly that path.
+    const TArchiveEntry *FindFolder(const QString &Path) const { return FFolders.value(NormalizedEntryPath(Path)); }
 
 private:
-    QHash<QString, const TArchiveEntry *> FExact;
+    QHash<QString, const TArchiveEntry *> FExact, FFolders;
 };
 
 bool SameFile(const struct stat &A, const struct stat &B)
@@ -532,8 +536,13 @@ TOverwriteAnswer TFileCopyThread::TJob::Decide(const QString &Source, const QStr
     if (Answer != TOverwriteAnswer::Ask)
         return Answer;
     int Mode = T.FOverwriteMode == omThisFile ? omThisFile : omNotThisFile;
-    const TOverwriteQuestion Question{Dest, Source, SourceEntry ? SourceEntry->Size : -1,
-        SourceEntry ? SourceEntry->Modified : QDateTime(), T.FOverwriteMode};
+    const TOverwriteQuestion Question{Dest,
+                                      Source,
+                                      SourceEntry ? SourceEntry->Size : -1,
+                                      SourceEntry ? SourceEntry->Modified : QDateTime(),
+                                      T.FOverwriteMode,
+                                      DestEntry ? DestEntry->Size : -1,
+                                      DestEntry ? DestEntry->Modified : QDateTime()};
     // Unanswered (no dialog, or the job was cancelled meanwhile), the existing file stays.
     if (!T.OnAskOverwrite || !T.Synchronize([&] { Mode = T.OnAskOverwrite(Question); }))
         Mode = omNotThisFile;
@@ -764,7 +773,11 @@ void TFileCopyThread::TJob::ExtractSource(const TArchiveSource &Source)
     };
     QHash<QString, const TArchiveEntry *> Wanted;
     for (const QString &Entry : Source.Entries) {
-        if (const TArchiveEntry *Found = Index.Find(Entry))
+        // A folder's own entry is taken too, so that an empty folder is created.
+        const TArchiveEntry *Found = Index.Find(Entry);
+        if (!Found)
+            Found = Index.FindFolder(Entry);
+        if (Found)
             Wanted.insert(Found->Path, Found);
         else
             Error(ReplacePlaceholders(Tr(TStr::Archive_Change_Error_EntryMissing), {SourcePlaceholder},
@@ -984,9 +997,11 @@ void TFileCopyThread::TJob::DeletePass()
             for (const QString &Line : Doomed)
                 Names += VisibleName(FileNameOf(Line)) + QLatin1Char('\n');
         }
-        const QString Message = ReplacePlaceholders(Tr(TStr::Trans_CopyForm_CopyThread_RemoveFromDisc),
-                                    {QStringLiteral("%DELETE:COUNT%")}, {QString::number(Doomed.size())})
-            + Names;
+        const QString Message =
+            ReplacePlaceholders(Tr(Sources.empty() ? TStr::Trans_CopyForm_CopyThread_RemoveFromDisc
+                                                   : TStr::Trans_CopyForm_CopyThread_RemoveFromArchive),
+                                {QStringLiteral("%DELETE:COUNT%")}, {QString::number(Doomed.size())}) +
+            Names;
         bool Yes = false;
         if (!T.OnConfirmDelete || !T.Synchronize([&] { Yes = T.OnConfirmDelete(Message); }) || !Yes)
             return;

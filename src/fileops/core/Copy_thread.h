@@ -27,11 +27,13 @@ enum TCopyState : std::uint8_t {
 
 // A clash handed to the overwrite dialog: the file in the target and the incoming one.
 struct TOverwriteQuestion {
-    QString ExistingPath;
+    QString ExistingPath;   // for an archive entry: the archive file, "/" and the entry's path
     QString SourcePath;     // for an archive entry: the archive file, "/" and the entry's path
     qint64 SourceSize = -1; // -1 for a plain file (the dialog reads the file); an entry's size
     QDateTime SourceDate;   // an entry's time; only used when SourceSize is not -1
     int Mode = omThisFile;  // the job's current mode, omThisFile or omNotThisFile
+    qint64 ExistingSize = -1; // as SourceSize, for the existing side (an entry of a target archive)
+    QDateTime ExistingDate;   // as SourceDate
 };
 
 // One copy, move or delete job over a transfer list (TransferList.h: plain files and folders with

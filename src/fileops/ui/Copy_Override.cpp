@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -176,34 +177,33 @@ QTreeWidget *TOverrideForm::AddFileList(const char *Name)
     return List;
 }
 
-void TOverrideForm::ShowFiles(const QString &ExistingPath, const QString &SourcePath, qint64 SourceSize,
-                              const QDateTime &SourceDate)
+void TOverrideForm::ShowFiles(const TOverwriteQuestion &Question)
 {
-    FExistingPath = ExistingPath;
+    FExistingPath = Question.ExistingPath;
     // A file on disk is looked up now; one that is gone leaves its list empty and counts as 0.
-    auto OnDisk = [](const QString &Path, bool &Found) {
-        TFacts Facts;
+    // An archive entry is described by the job.
+    auto Side = [](const QString &Path, qint64 EntrySize, const QDateTime &EntryDate, bool &Found) {
+        TFacts Facts{Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1), FolderPart(Path), EntrySize, EntryDate};
+        Found = true;
+        if (EntrySize != -1)
+            return Facts;
         struct stat St {
         };
         const QByteArray Raw = EncodeFileName(Path);
         Found = stat(Raw.constData(), &St) == 0 || lstat(Raw.constData(), &St) == 0;
         if (!Found)
-            return Facts;
-        Facts.Name = Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
-        Facts.Folder = FolderPart(Path);
+            return TFacts();
         Facts.Size = S_ISREG(St.st_mode) ? qint64(St.st_size) : 0;
         Facts.Date = QDateTime::fromMSecsSinceEpoch(qint64(St.st_mtim.tv_sec) * 1000 + St.st_mtim.tv_nsec / 1000000);
         return Facts;
     };
-    bool ExistingFound = false, ReplaceFound = true;
-    const TFacts Existing = OnDisk(ExistingPath, ExistingFound);
-    TFacts Replace;
-    if (SourceSize == -1) {
-        Replace = OnDisk(SourcePath, ReplaceFound);
-    } else {
-        Replace = {SourcePath.mid(SourcePath.lastIndexOf(QLatin1Char('/')) + 1), FolderPart(SourcePath), SourceSize,
-                   SourceDate};
-    }
+    bool ExistingFound = false, ReplaceFound = false;
+    const TFacts Existing = Side(Question.ExistingPath, Question.ExistingSize, Question.ExistingDate, ExistingFound);
+    const TFacts Replace = Side(Question.SourcePath, Question.SourceSize, Question.SourceDate, ReplaceFound);
+    // The dialog renames files on disk only.
+    FMayRename = Question.ExistingSize == -1;
+    if (auto *Items = qobject_cast<QStandardItemModel *>(FNoOverwriteOptions->model()))
+        Items->item(omRenameExisting - OverwriteListCount)->setEnabled(FMayRename);
     FExistingList->clear();
     FReplaceList->clear();
     if (ExistingFound)
@@ -280,6 +280,8 @@ void TOverrideForm::ContinueClick()
 // replaces anything: a name taken at the last moment counts as taken.
 bool TOverrideForm::RenameExisting()
 {
+    if (!FMayRename)
+        return false;
     QString Name = FExistingPath.mid(FExistingPath.lastIndexOf(QLatin1Char('/')) + 1);
     if (!AskCopyText(this, Tr(TStr::Trans_Overwrite_Rename_QueryCaption), Tr(TStr::Trans_Overwrite_Rename_QueryText),
                      Name))
@@ -323,7 +325,7 @@ void TOverrideForm::reject()
 int TOverrideForm::Ask(QWidget *Parent, const TOverwriteQuestion &Question)
 {
     TOverrideForm Form(Parent);
-    Form.ShowFiles(Question.ExistingPath, Question.SourcePath, Question.SourceSize, Question.SourceDate);
+    Form.ShowFiles(Question);
     Form.SetMode(Question.Mode);
     Form.exec();
     return Form.Mode();

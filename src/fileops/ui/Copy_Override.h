@@ -21,10 +21,10 @@ class TOverrideForm : public QDialog
   public:
     explicit TOverrideForm(QWidget *Parent = nullptr);
 
-    // SourceSize -1: the source is a file on disk, read like the existing one; any other size
-    // describes an archive entry (SourcePath "archive/path inside") with SourceDate.
-    void ShowFiles(const QString &ExistingPath, const QString &SourcePath, qint64 SourceSize = -1,
-                   const QDateTime &SourceDate = QDateTime());
+    // Shows both sides of the question: a side whose size is -1 is a file on disk, read now;
+    // any other size describes an archive entry ("archive/path inside") with its date. An
+    // existing entry cannot be renamed: "Rename existing file" is off for it.
+    void ShowFiles(const TOverwriteQuestion &Question);
     void SetMode(int Mode);
     int Mode() const { return FMode; }
 
@@ -59,4 +59,5 @@ class TOverrideForm : public QDialog
     QString FExistingPath;
     int FMode = 0;
     bool FMayClose = false;
+    bool FMayRename = true; // the existing side is a file on disk
 };
