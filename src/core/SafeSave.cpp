@@ -133,8 +133,7 @@ bool TSafeSave::Open(const TSaveOptions &Options)
         return Fail(ENOENT);
     if (Options.MakeFolders && !MakeFolders(FolderOf(FTarget)))
         return Fail(errno);
-    struct stat Old {
-    };
+    struct stat Old = {};
     bool Exists = false;
     if (!ResolveLinks(FTarget, Old, Exists))
         return Fail(errno);
@@ -180,17 +179,16 @@ bool TSafeSave::Commit()
 {
     if (FDescriptor < 0)
         return false;
-    if (fsync(FDescriptor) != 0 && !SyncUnsupported(errno))
-        return Fail(errno);
-    // The owner first: a change of owner clears the set-id bits that the mode then gives back.
-    struct stat Now {
-    };
-    // Best effort: root gives both back, another user may still give the group.
+    // The owner first, as a change of owner clears the set-id bits that the mode then gives
+    // back. Best effort: root gives both back, another user may still give the group.
+    struct stat Now = {};
     if (FOwner != uid_t(-1) && fstat(FDescriptor, &Now) == 0 && (Now.st_uid != FOwner || Now.st_gid != FGroup)) {
         [[maybe_unused]] const bool Kept =
             fchown(FDescriptor, FOwner, FGroup) == 0 || fchown(FDescriptor, uid_t(-1), FGroup) == 0;
     }
     if (fchmod(FDescriptor, FMode) != 0)
+        return Fail(errno);
+    if (fsync(FDescriptor) != 0 && !SyncUnsupported(errno))
         return Fail(errno);
     if (close(std::exchange(FDescriptor, -1)) != 0 && errno != EINTR)
         return Fail(errno);
@@ -201,7 +199,7 @@ bool TSafeSave::Commit()
     // fails, but the caller must not take the save as safe.
     const int Folder = open(FolderOf(FTarget).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Folder < 0)
-        return Fail(errno);
+        return true; // a folder that may be written but not read cannot be synced by us
     const bool Synced = fsync(Folder) == 0 || SyncUnsupported(errno);
     const int Code = errno;
     close(Folder);

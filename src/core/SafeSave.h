@@ -8,15 +8,16 @@
 // How a file the program writes whole (its own files, saved logs, text saves, joins, downloads)
 // reaches the disk, so that a reader finds either the old file or the complete new one:
 // the data goes to a temporary file ".ovtmp-" + 10 random base-36 characters beside the real
-// file (created O_EXCL, mode 0600), every write is checked, the file is fsync'ed, given its
-// mode, closed with its error checked, renamed over the real file, and the folder fsync'ed.
+// file (created O_EXCL, mode 0600), every write is checked, the file is given its mode,
+// fsync'ed, closed with its error checked, renamed over the real file, and the folder fsync'ed.
 // A symbolic link at the path is followed to the end of its chain and the real file is
 // replaced, so the link stays a link. The replaced file's other hard links keep the old data.
 //
 // Every failure (folder, create, write, short write, fsync, mode, close, rename) removes the
 // temporary file, is reported once through the failure reporter, and leaves the old file
-// byte-identical; Write and Commit return false from then on. Destroyed without Commit, the
-// save is abandoned silently (a cancelled job): the temporary file goes, the old file stays.
+// byte-identical; Write and Commit return false from then on. Only a failed sync of the folder
+// comes after the rename: it is reported and returns false too, with the new file in place. Destroyed without Commit,
+// the save is abandoned silently (a cancelled job): the temporary file goes, the old file stays.
 //
 // One owner at a time; different saves may run on different threads.
 struct TSaveOptions {

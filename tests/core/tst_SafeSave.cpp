@@ -39,8 +39,7 @@ QByteArray ReadRaw(const QString &Name)
 
 mode_t ModeOf(const QString &Name)
 {
-    struct stat Info {
-    };
+    struct stat Info = {};
     return lstat(QFile::encodeName(Name).constData(), &Info) == 0 ? Info.st_mode & 07777 : 0;
 }
 
@@ -226,8 +225,7 @@ void tst_SafeSave::ownerKept()
     QVERIFY(WriteRaw(Name, "old"));
     QVERIFY(chown(QFile::encodeName(Name).constData(), 65534, 65534) == 0);
     QVERIFY(SaveFileWhole(Name, "new"));
-    struct stat Info {
-    };
+    struct stat Info = {};
     QVERIFY(stat(QFile::encodeName(Name).constData(), &Info) == 0);
     QCOMPARE(Info.st_uid, uid_t(65534));
     QCOMPARE(Info.st_gid, gid_t(65534));

@@ -5,6 +5,7 @@
 #include "browser/ui/FileListView_main.h"
 #include "console/core/ConsoleValues.h"
 #include "core/FileNameCodec.h"
+#include "core/SafeSave.h"
 #include "folders/core/ExecuteThread.h"
 #include "platform/ProgramFolders.h"
 #include "platform/Version.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLocale>
-#include <QSaveFile>
 #include <QThread>
 
 namespace {
@@ -538,9 +538,8 @@ void TFileListViewComponent::CreateServerVersionFile(QString &)
         qint64 Size = 0;
         const QString Digest = FileDigest(List->CurrentFolder() + Name, Size);
         if (!Digest.isEmpty()) {
-            QSaveFile Target(List->CurrentFolder() + QStringLiteral("version.html"));
-            if (Target.open(QIODevice::WriteOnly) && Target.write(VersionFileText(Name, Size, Digest)) >= 0 &&
-                Target.commit())
+            if (SaveFileWhole(List->CurrentFolder() + QStringLiteral("version.html"),
+                              VersionFileText(Name, Size, Digest)))
                 Output(QStringLiteral("CreateServerVersionFile - Successfull"));
         }
     }
@@ -673,8 +672,8 @@ void TApplicationComponent::SaveLanguage(QString &)
     if (!Name.isEmpty()) {
         if (!Name.endsWith(QLatin1String(".lng"), Qt::CaseInsensitive))
             Name += QStringLiteral(".lng");
-        ::SaveLanguage(Name);
-        Output(QStringLiteral("SaveLanguage - Saved"));
+        if (::SaveLanguage(Name))
+            Output(QStringLiteral("SaveLanguage - Saved"));
     }
     Output(QStringLiteral("SaveLanguage - Done"));
 }
