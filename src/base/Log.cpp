@@ -2,16 +2,16 @@
 
 #include "LogRows.h"
 #include "base/TranslationStrings.h"
+#include "core/FileNameCodec.h"
 #include "core/LocaleText.h"
+#include "core/SafeSave.h"
 #include "platform/DriveList.h"
 #include "platform/SystemInfo.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 #include <QMutex>
-#include <QSaveFile>
+#include <QTextStream>
 #include <QThread>
 #include <QTime>
 
@@ -30,6 +30,19 @@ TLog *CurrentLog = nullptr; // guarded by LogLock()
 QString KibibyteText(qint64 Bytes)
 {
     return QLocale().toString((Bytes + 1023) / 1024) + QLatin1Char(' ') + Tr(TStr::FileListView_KB);
+}
+
+// Every failed save of a whole file is a message to the user; with no log (at exit, or in a
+// tool without one) it goes to the standard error.
+void LogSaveFailure(const QString &FileName, const QString &ErrorText)
+{
+    const QString Text = ReplacePlaceholders(Tr(TStr::Trans_MainForm_SaveFile_Error),
+                                             {QStringLiteral("%FILENAME%"), QStringLiteral("%ERROR%")},
+                                             {DisplayFileName(FileName), ErrorText});
+    if (TLog::Instance())
+        Log(Text, lkError, 1000);
+    else
+        QTextStream(stderr) << Text << '\n';
 }
 
 } // namespace
@@ -66,6 +79,7 @@ void TLog::Create(bool DeveloperMode)
     QMutexLocker Guard(&LogLock());
     if (!CurrentLog)
         CurrentLog = new TLog(DeveloperMode);
+    TSafeSave::SetFailureReporter(LogSaveFailure);
 }
 
 TLog *TLog::Instance()
@@ -89,10 +103,7 @@ void TLog::Write(const QString &Text, int Kind, int Importance)
 
 bool TLog::SaveLog(const QString &FileName)
 {
-    QDir().mkpath(QFileInfo(FileName).absolutePath());
-    QSaveFile File(FileName);
-    const bool Saved = File.open(QIODevice::WriteOnly) && File.write(FRows->SaveText().toUtf8()) >= 0
-                       && File.commit();
+    const bool Saved = SaveFileWhole(FileName, FRows->SaveText().toUtf8(), {.MakeFolders = true});
     if (Saved)
         Log(QStringLiteral("MainForm:LogWindow:Log successfully saved!"), lkNotice, 100000);
     else
@@ -121,7 +132,9 @@ void TLog::Shutdown(const QString &LogFileName)
     // Written before the lock is taken for the final save, so nothing re-enters it.
     Current->LogSystemInformation();
     QMutexLocker Guard(&LogLock());
-    Current->SaveLog(LogFileName);
+    // Gone before the save, so that a failure to write Log.txt reaches the standard error
+    // instead of a log that nobody will see.
     CurrentLog = nullptr;
+    Current->SaveLog(LogFileName);
     delete Current;
 }

@@ -145,7 +145,7 @@ bool LoadLanguage(const QString &FileName)
     return true;
 }
 
-void SaveLanguage(const QString &FileName)
+bool SaveLanguage(const QString &FileName)
 {
     TMemIniFile Ini(FileName);
     const QString AboutSection = QStringLiteral("Language.About");
@@ -165,7 +165,7 @@ void SaveLanguage(const QString &FileName)
     const std::vector<QString> &Keys = BuiltIn().Keys;
     for (size_t I = 0; I < Keys.size(); ++I)
         Ini.WriteString(QStringLiteral("Translation"), Keys[I], ToFileForm(Table->at(I)));
-    Ini.UpdateFile();
+    return Ini.UpdateFile();
 }
 
 QString LanguageFileName()

@@ -36,8 +36,9 @@ int DialogLanguage();
 // Reads a language file over the current strings: keys the file lacks keep their current text.
 // Returns true when the file was read to the end (a missing file reads as empty).
 bool LoadLanguage(const QString &FileName);
-// Writes every string (and keeps the other keys of an existing target file); errors swallowed.
-void SaveLanguage(const QString &FileName);
+// Writes every string (and keeps the other keys of an existing target file). False when the
+// file could not be written (the save logs why) or an existing file could not be read.
+bool SaveLanguage(const QString &FileName);
 // The configured language file's name (e.g. "German.lng"); empty means the built-in texts.
 QString LanguageFileName();
 void SetLanguageFileName(const QString &FileName);

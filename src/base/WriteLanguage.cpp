@@ -1,4 +1,5 @@
 #include "base/TranslationStrings.h"
+#include "core/SafeSave.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -11,6 +12,13 @@ int main(int Argc, char **Argv)
         QTextStream(stderr) << "usage: ov_write_language <file.lng>\n";
         return 2;
     }
-    SaveLanguage(App.arguments().at(1));
+    // No log here: a failed save says why on the standard error.
+    TSafeSave::SetFailureReporter([](const QString &FileName, const QString &ErrorText) {
+        QTextStream(stderr) << "ov_write_language: " << FileName << ": " << ErrorText << '\n';
+    });
+    if (!SaveLanguage(App.arguments().at(1))) {
+        QTextStream(stderr) << "ov_write_language: could not write " << App.arguments().at(1) << '\n';
+        return 1;
+    }
     return 0;
 }

@@ -1,12 +1,10 @@
 #include "MemIniFile.h"
 
+#include "SafeSave.h"
 #include "SystemText.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace {
 
@@ -295,13 +293,9 @@ bool TMemIniFile::UpdateFile(bool OwnerOnly) const
 {
     if (!FReadOk || FFileName.isEmpty())
         return false;
-    QDir().mkpath(QFileInfo(FFileName).absolutePath());
-    QSaveFile File(FFileName);
-    if (!File.open(QIODevice::WriteOnly))
-        return false;
-    // Set on the temporary file, so the file is never readable by others, not even briefly.
-    if (OwnerOnly && !File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    File.write(Text().toUtf8());
-    return File.commit();
+    TSaveOptions Options{.MakeFolders = true};
+    // Also narrows an older file that others could read.
+    if (OwnerOnly)
+        Options.NewFileMode = Options.ModeMask = 0600;
+    return SaveFileWhole(FFileName, Text().toUtf8(), Options);
 }

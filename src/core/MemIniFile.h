@@ -43,8 +43,9 @@ public:
 
     // The file's text as UpdateFile writes it.
     QString Text() const;
-    // Writes the file (creating its folder); false on any failure, the old file then stays.
-    // OwnerOnly gives it mode 0600, for a file that holds a password.
+    // Writes the file through TSafeSave (creating its folder); false on any failure, which the
+    // save reports, and the old file then stays. OwnerOnly gives it mode 0600, for a file that
+    // holds a password.
     bool UpdateFile(bool OwnerOnly = false) const;
 
 private:

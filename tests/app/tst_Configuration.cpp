@@ -1,3 +1,4 @@
+#include "../SmallDisk.h"
 #include "../folders/LogText.h"
 #include "app/core/Configuration.h"
 #include "app/core/ProcessConfiguration.h"
@@ -73,6 +74,7 @@ class tst_Configuration : public QObject
     void stepsInOrder();
     void unreadableFileIsNeverReplaced();
     void fileIsPrivate();
+    void fullDiskKeepsTheFile();
 
   private:
     QString Folder() const { return FDir.path() + QStringLiteral("/config/"); }
@@ -361,6 +363,30 @@ void tst_Configuration::fileIsPrivate()
     const QFile::Permissions Mode = QFile::permissions(FileName());
     QVERIFY(Mode.testFlags(QFile::ReadOwner | QFile::WriteOwner));
     QVERIFY(!(Mode & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
+}
+
+// A full disk once left config.ini empty while the save said it had worked, and the next start
+// took every default. Now the old file stays, the save says false, and the log says why once.
+void tst_Configuration::fullDiskKeepsTheFile()
+{
+    OV_MOUNT_SMALL_DISK(Disk, Folder());
+    QByteArray Old = "[General]\nLanguage=mine.lng\n";
+    while (Old.size() < 3116)
+        Old += "; a comment line the user wrote\n";
+    WriteConfig(Old);
+    TConfiguration C = Load();
+    C.Language = QStringLiteral("x.lng");
+    QVERIFY(Disk.Fill());
+    const auto Before = Disk.Digests();
+    TLog::Instance()->Rows()->Clear();
+    QVERIFY(!Save(C));
+    QCOMPARE(Disk.Digests(), Before);
+    const TLogRows *Rows = TLog::Instance()->Rows();
+    QStringList Entries;
+    for (int R = 0; R < Rows->rowCount(); ++R)
+        if (Rows->index(R, TLogRows::colLog).data().toString().contains(FileName()))
+            Entries << Rows->index(R, TLogRows::colLog).data().toString() + QString::number(Rows->EntryKind(R));
+    QCOMPARE(Entries, QStringList{"Could not save " + FileName() + ": " + qt_error_string(ENOSPC) + " 1"});
 }
 
 QTEST_GUILESS_MAIN(tst_Configuration)

@@ -1,3 +1,5 @@
+#include "../SmallDisk.h"
+#include "../folders/LogText.h"
 #include "app/core/Configuration.h"
 #include "app/core/RegistrySettings.h"
 
@@ -14,6 +16,8 @@ class tst_RegistrySettings : public QObject
     void execLineQuotesThePath_data();
     void execLineQuotesThePath();
     void dialogApplyLeavesAutostart();
+    void fullDiskKeepsEntries_data();
+    void fullDiskKeepsEntries();
 
   private:
     static QByteArray Read(const QString &FileName)
@@ -127,6 +131,42 @@ void tst_RegistrySettings::dialogApplyLeavesAutostart()
     ApplyFolderEntrySettings(C, "/opt/orvanel/orvanel");
     QCOMPARE(Read(AutostartEntryFile()), QByteArray("mine"));
     QVERIFY(QFileInfo::exists(FolderEntryFile()));
+}
+
+// Each desktop file on a full disk of its own: the old file stays as it was, and the log says why.
+void tst_RegistrySettings::fullDiskKeepsEntries_data()
+{
+    QTest::addColumn<QString>("FileName");
+    QTest::addColumn<bool>("Run");
+    QTest::addColumn<bool>("Context");
+    QTest::addColumn<QByteArray>("Old");
+    QTest::newRow("autostart entry") << AutostartEntryFile() << true << false
+                                     << QByteArray("[Desktop Entry]\nExec=\"/old/orvanel\"\n");
+    QTest::newRow("folder entry") << FolderEntryFile() << false << true
+                                  << QByteArray("[Desktop Entry]\nExec=\"/old/orvanel\" %f\n");
+    QTest::newRow("mimeapps.list") << MimeAppsFile() << false << true
+                                   << QByteArray("[Default Applications]\ninode/directory=other.desktop;\n");
+}
+
+void tst_RegistrySettings::fullDiskKeepsEntries()
+{
+    QFETCH(QString, FileName);
+    QFETCH(bool, Run);
+    QFETCH(bool, Context);
+    QFETCH(QByteArray, Old);
+    OV_MOUNT_SMALL_DISK(Disk, QFileInfo(FileName).absolutePath());
+    Write(FileName, Old);
+    QVERIFY(Disk.Fill());
+    const auto Before = Disk.Digests();
+    TLog::Create(false);
+    const auto Shutdown = qScopeGuard([] { TLog::Shutdown(QDir::temp().filePath("log.txt")); });
+    TConfiguration C;
+    C.RunOVWithWindows = Run;
+    C.AddOVToShellContext = Context;
+    C.SetOrvanelAsDefaultExplorer = true;
+    ApplyRegistrySettings(C, "/opt/orvanel/orvanel");
+    QCOMPARE(Disk.Digests(), Before);
+    QVERIFY2(LogText().contains(FileName + ": " + qt_error_string(ENOSPC)), qPrintable(LogText()));
 }
 
 QTEST_GUILESS_MAIN(tst_RegistrySettings)

@@ -1,3 +1,4 @@
+#include "../SmallDisk.h"
 #include "base/Log.h"
 #include "base/LogRows.h"
 
@@ -37,6 +38,8 @@ private slots:
     void saveJoinsWrappedEntries();
     void workerEntriesAreQueued();
     void nothingAfterShutdown();
+    void fullDiskKeepsTheOldLog_data();
+    void fullDiskKeepsTheOldLog();
 
 private:
     TLogRows *Rows() { return TLog::Instance()->Rows(); }
@@ -163,6 +166,36 @@ void tst_Log::nothingAfterShutdown()
     QVERIFY(Text.contains("Operating system name: ")); // the system information is written at exit
     QVERIFY(!Text.contains("ignored"));
     TLog::Create(false); // for cleanup()
+}
+
+void tst_Log::fullDiskKeepsTheOldLog_data()
+{
+    QTest::addColumn<bool>("AtExit");
+    QTest::newRow("saved log") << false;
+    QTest::newRow("Log.txt at exit") << true;
+}
+
+void tst_Log::fullDiskKeepsTheOldLog()
+{
+    QFETCH(bool, AtExit);
+    OV_MOUNT_SMALL_DISK(Disk, FDir.filePath("disk"));
+    const QString Name = Disk.FilePath("Log.txt");
+    Log("the entry of the last run", lkError, 1000);
+    QVERIFY(TLog::Instance()->SaveLog(Name));
+    Log("the entry of this run", lkError, 1000);
+    QVERIFY(Disk.Fill());
+    const auto Before = Disk.Digests();
+    if (AtExit) {
+        TLog::Shutdown(Name);
+        TLog::Create(false); // for cleanup()
+    } else {
+        QVERIFY(!TLog::Instance()->SaveLog(Name));
+        const int Last = Rows()->rowCount() - 1;
+        QCOMPARE(Rows()->EntryKind(Last - 1), int(lkError));
+        QVERIFY(Texts(Rows()).at(Last - 1).contains(Name + ": " + qt_error_string(ENOSPC)));
+        QCOMPARE(Texts(Rows()).at(Last), QString("MainForm:LogWindow:Could not save log file! "));
+    }
+    QCOMPARE(Disk.Digests(), Before);
 }
 
 QTEST_GUILESS_MAIN(tst_Log)

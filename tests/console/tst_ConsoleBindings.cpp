@@ -1,3 +1,4 @@
+#include "../SmallDisk.h"
 #include "../browser/FileListTests.h"
 #include "../folders/LogText.h"
 #include "app/core/Configuration.h"
@@ -199,6 +200,26 @@ class TestConsoleBindings : public QObject
         QVERIFY(Text.contains("  <Version:Size>5</Version:Size>\r\n"));
         QVERIFY(Text.contains("<Download:FileName>a.txt</Download:FileName>"));
         QVERIFY(Text.endsWith("</Orvanel>\r\n"));
+    }
+
+    // The version file on a full disk: no success reply, the old file stays, the log says why.
+    void serverVersionFileOnFullDisk()
+    {
+        OV_MOUNT_SMALL_DISK(Disk, Dir->path() + QStringLiteral("/disk"));
+        MakeFile(Disk.FilePath(QStringLiteral("a.bin")), 5);
+        const QString Version = Disk.FilePath(QStringLiteral("version.html"));
+        MakeFile(Version, 40);
+        QVERIFY(Disk.Fill());
+        const auto Before = Disk.Digests();
+        TLog::Create(false);
+        const auto Shutdown = qScopeGuard([this] { TLog::Shutdown(Dir->filePath(QStringLiteral("log.txt"))); });
+        Run(QStringLiteral("FileListView1.Folder(") + Disk.Path() + QStringLiteral("/)"));
+        QCOMPARE(
+            Run(QStringLiteral("FileListView1.SelectWithMask(a.bin)\nFileListView1.CreateServerVersionFile")).mid(1),
+            QStringList{"CreateServerVersionFile - Done"});
+        QCOMPARE(Disk.Digests(), Before);
+        QVERIFY2(LogText().contains(Version + ": " + qt_error_string(ENOSPC)), qPrintable(LogText()));
+        Run(QStringLiteral("FileListView1.Folder(") + Folder + QLatin1Char(')')); // lets the disk go
     }
 
     void replies_data()

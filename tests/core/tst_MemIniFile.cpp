@@ -1,4 +1,6 @@
+#include "../SmallDisk.h"
 #include "core/MemIniFile.h"
+#include "core/SafeSave.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,6 +20,7 @@ private slots:
     void valuesRoundTrip_data();
     void valuesRoundTrip();
     void unreadableFileIsNeverOverwritten();
+    void fullDiskKeepsTheFile();
 
 private:
     QString Write(const QByteArray &Bytes)
@@ -186,6 +189,30 @@ void tst_MemIniFile::unreadableFileIsNeverOverwritten()
     Ini.WriteString("S", "K", "2");
     QVERIFY(!Ini.UpdateFile());
     QVERIFY(QFileInfo(Name).isDir());
+}
+
+// The saved configuration that a full disk once emptied while the save said it had worked.
+void tst_MemIniFile::fullDiskKeepsTheFile()
+{
+    static QStringList Reports;
+    Reports.clear();
+    TSafeSave::SetFailureReporter([](const QString &FileName, const QString &) { Reports << FileName; });
+    const auto Unset = qScopeGuard([] { TSafeSave::SetFailureReporter(nullptr); });
+    OV_MOUNT_SMALL_DISK(Disk, FDir.filePath("disk"));
+    const QString Name = Disk.FilePath("config.ini");
+    QByteArray Old = "[General]\n";
+    for (int I = 0; Old.size() < 3116; ++I)
+        Old += "Key" + QByteArray::number(I) + "=value " + QByteArray::number(I) + "\n";
+    QFile File(Name);
+    QVERIFY(File.open(QIODevice::WriteOnly) && File.write(Old) == Old.size());
+    File.close();
+    TMemIniFile Ini(Name);
+    Ini.WriteString("General", "Language", "German.lng");
+    QVERIFY(Disk.Fill());
+    const auto Before = Disk.Digests();
+    QVERIFY(!Ini.UpdateFile(true));
+    QCOMPARE(Disk.Digests(), Before);
+    QCOMPARE(Reports, QStringList{Name});
 }
 
 QTEST_GUILESS_MAIN(tst_MemIniFile)

@@ -1,3 +1,5 @@
+#include "../SmallDisk.h"
+#include "LogText.h"
 #include "base/Log.h"
 #include "base/LogRows.h"
 #include "folders/core/ShellServices.h"
@@ -46,6 +48,8 @@ private slots:
     void shellFolders_data();
     void shellFolders();
     void failingServices();
+    void fullDiskKeepsKeyFiles_data();
+    void fullDiskKeepsKeyFiles();
 
 private:
     QString MimeApps() const { return FDir.filePath("config/mimeapps.list"); }
@@ -147,6 +151,30 @@ void tst_ShellServices::failingServices()
         QString("An OS error has occurred: %1 (error code: %2) ").arg(qt_error_string(ENOTSUP)).arg(ENOTSUP));
     QCOMPARE(Rows->EntryKind(0), int(lkError));
     TLog::Shutdown(FDir.filePath("log.txt"));
+}
+
+void tst_ShellServices::fullDiskKeepsKeyFiles_data()
+{
+    QTest::addColumn<QString>("FileName");
+    QTest::addColumn<QByteArray>("Old");
+    QTest::newRow("folder entry") << FolderEntry() << QByteArray("[Desktop Entry]\nExec=\"/old/orvanel\" %f\n");
+    QTest::newRow("mimeapps.list") << MimeApps()
+                                   << QByteArray("[Default Applications]\ninode/directory=other.desktop;\n");
+}
+
+void tst_ShellServices::fullDiskKeepsKeyFiles()
+{
+    QFETCH(QString, FileName);
+    QFETCH(QByteArray, Old);
+    OV_MOUNT_SMALL_DISK(Disk, QFileInfo(FileName).absolutePath());
+    QVERIFY(WriteAll(FileName, Old));
+    QVERIFY(Disk.Fill());
+    const auto Before = Disk.Digests();
+    TLog::Create(false);
+    const auto Shutdown = qScopeGuard([this] { TLog::Shutdown(FDir.filePath("log.txt")); });
+    QVERIFY(!SetFolderContextMenu(true, true));
+    QCOMPARE(Disk.Digests(), Before);
+    QVERIFY2(LogText().contains(FileName + ": " + qt_error_string(ENOSPC)), qPrintable(LogText()));
 }
 
 QTEST_GUILESS_MAIN(tst_ShellServices)

@@ -55,12 +55,7 @@ bool SaveFile(bool Force, TConfiguration &Config, const QString &FileName, const
         LogUnreadable(FileName);
         return false;
     }
-    errno = 0;
-    if (Ini.UpdateFile(true))
-        return true;
-    const int Code = errno;
-    LogOsError(FileName, qt_error_string(Code), Code);
-    return false;
+    return Ini.UpdateFile(true); // a failed save logs why
 }
 
 void LoadFile(TConfiguration &Config, const QString &FileName, const QString &ProgramPath,

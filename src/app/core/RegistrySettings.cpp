@@ -3,11 +3,9 @@
 #include "app/core/Configuration.h"
 #include "base/Log.h"
 #include "core/MemIniFile.h"
+#include "core/SafeSave.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -36,12 +34,10 @@ void Failed(const QString &FileName, const QString &Reason)
     Log(QStringLiteral("Configuration: %1: %2").arg(FileName, Reason), lkError, 1000);
 }
 
+// A failure is logged by the save.
 void WriteEntry(const QString &FileName, const QString &Text)
 {
-    QDir().mkpath(QFileInfo(FileName).absolutePath());
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Text.toUtf8()) < 0 || !File.commit())
-        Failed(FileName, File.errorString());
+    SaveFileWhole(FileName, Text.toUtf8(), {.MakeFolders = true});
 }
 
 void RemoveEntry(const QString &FileName)
@@ -72,8 +68,10 @@ void SetDefaultFolderHandler(bool Ours)
         MimeApps.DeleteKey(DefaultApplications, FolderType);
     else
         MimeApps.WriteString(DefaultApplications, FolderType, Handlers.join(QLatin1Char(';')) + QLatin1Char(';'));
-    if (!MimeApps.UpdateFile())
-        Failed(MimeAppsFile(), MimeApps.ReadOk() ? QStringLiteral("not written") : QStringLiteral("not readable"));
+    if (!MimeApps.ReadOk())
+        Failed(MimeAppsFile(), QStringLiteral("not readable"));
+    else
+        MimeApps.UpdateFile(); // a failure is logged by the save
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "browser/ui/FileListView_main.h"
 #include "console/core/ConsoleValues.h"
 #include "core/FileNameCodec.h"
+#include "core/SafeSave.h"
 #include "folders/core/ExecuteThread.h"
 #include "platform/ProgramFolders.h"
 #include "platform/Version.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLocale>
-#include <QSaveFile>
 #include <QThread>
 
 namespace {
@@ -555,9 +555,8 @@ void TFileListViewComponent::CreateServerVersionFile(QString &)
         qint64 Size = 0;
         const QString Digest = FileDigest(List->CurrentFolder() + Name, Size);
         if (!Digest.isEmpty()) {
-            QSaveFile Target(List->CurrentFolder() + QStringLiteral("version.html"));
-            if (Target.open(QIODevice::WriteOnly) && Target.write(VersionFileText(Name, Size, Digest)) >= 0 &&
-                Target.commit())
+            if (SaveFileWhole(List->CurrentFolder() + QStringLiteral("version.html"),
+                              VersionFileText(Name, Size, Digest)))
                 Output(QStringLiteral("CreateServerVersionFile - Successfull"));
         }
     }
@@ -690,8 +689,8 @@ void TApplicationComponent::SaveLanguage(QString &)
     if (!Name.isEmpty()) {
         if (!Name.endsWith(QLatin1String(".lng"), Qt::CaseInsensitive))
             Name += QStringLiteral(".lng");
-        ::SaveLanguage(Name);
-        Output(QStringLiteral("SaveLanguage - Saved"));
+        if (::SaveLanguage(Name))
+            Output(QStringLiteral("SaveLanguage - Saved"));
     }
     Output(QStringLiteral("SaveLanguage - Done"));
 }

@@ -3,13 +3,12 @@
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
 #include "core/FileNameCodec.h"
+#include "core/SafeSave.h"
 #include "platform/ProgramFolders.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -39,10 +38,7 @@ bool SaveKeyFile(GKeyFile *File, const QString &FileName)
 {
     gsize Length = 0;
     g_autofree gchar *Data = g_key_file_to_data(File, &Length, nullptr);
-    if (!Data || !QDir().mkpath(QFileInfo(FileName).path()))
-        return false;
-    QSaveFile Out(FileName);
-    return Out.open(QIODevice::WriteOnly) && Out.write(Data, qint64(Length)) == qint64(Length) && Out.commit();
+    return Data && SaveFileWhole(FileName, QByteArrayView(Data, qsizetype(Length)), {.MakeFolders = true});
 }
 
 // The program in the quoting of a desktop entry's Exec line.
