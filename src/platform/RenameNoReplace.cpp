@@ -5,20 +5,32 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-bool SameEntry(const QByteArray &A, const QByteArray &B)
+// True when To names From itself under another spelling: the same inode, or (FUSE file systems
+// number each spelling apart) a To that is found although no entry carries exactly its name.
+bool SameEntry(const QByteArray &From, const QByteArray &To)
 {
-    struct stat First {
-    };
-    struct stat Second {
-    };
-    return lstat(A.constData(), &First) == 0 && lstat(B.constData(), &Second) == 0 && First.st_dev == Second.st_dev &&
-           First.st_ino == Second.st_ino;
+    struct stat First {};
+    struct stat Second {};
+    if (lstat(From.constData(), &First) != 0 || lstat(To.constData(), &Second) != 0)
+        return false;
+    if (First.st_dev == Second.st_dev && First.st_ino == Second.st_ino)
+        return true;
+    const qsizetype Slash = To.lastIndexOf('/');
+    const QByteArray Name = To.mid(Slash + 1);
+    DIR *Dir = opendir(Slash < 0 ? "." : To.left(std::max<qsizetype>(Slash, 1)).constData());
+    bool Listed = !Dir;
+    while (const dirent *Ent = Listed ? nullptr : readdir(Dir))
+        Listed = Name == Ent->d_name;
+    if (Dir)
+        closedir(Dir);
+    return !Listed;
 }
 
 bool LinksRefused(int Error)
