@@ -4,7 +4,6 @@
 
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,8 +129,7 @@ void tst_FolderWalker::mountRootsAreNotEntered()
     QCOMPARE(mkdir(Elsewhere.constData(), 0755), 0);
     QVERIFY(WriteFile(Elsewhere + "/kept", "kept"));
     const QString Where = DecodeFileName(FRoot + "/mnt");
-    const TTestMount Mount =
-        Bind ? TTestMount::Bind(DecodeFileName(Elsewhere), Where) : TTestMount::Tmpfs(Where, "1m");
+    const TTestMount Mount = Bind ? TTestMount::Bind(DecodeFileName(Elsewhere), Where) : TTestMount::Tmpfs(Where, "1m");
     OV_SKIP_UNLESS_MOUNTED(Mount);
     TFolderWalker Walker;
     TWalkFolder Top;

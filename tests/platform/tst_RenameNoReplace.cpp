@@ -4,7 +4,6 @@
 
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -74,7 +73,8 @@ void tst_RenameNoReplace::Rows(bool Fuse)
         if ((Fs != fsPlain) != Fuse)
             continue;
         QTest::addRow("%s: a free name", Name) << int(Fs) << "c.txt" << int(rfCheckedRename) << 0 << false << Renamed;
-        QTest::addRow("%s: a taken name", Name) << int(Fs) << "b.txt" << int(rfCheckedRename) << EEXIST << false << Before;
+        QTest::addRow("%s: a taken name", Name)
+            << int(Fs) << "b.txt" << int(rfCheckedRename) << EEXIST << false << Before;
         QTest::addRow("%s: a missing source", Name)
             << int(Fs) << "c.txt" << int(rfCheckedRename) << ENOENT << false << Before;
     }
@@ -83,14 +83,14 @@ void tst_RenameNoReplace::Rows(bool Fuse)
             << int(fsPlain) << "A.txt" << int(rfCheckedRename) << 0 << false << QStringList{"A.txt", "b.txt"};
         return;
     }
-    QTest::newRow("exFAT: letter case only") << int(fsExFat) << "A.txt" << int(rfCheckedRename) << 0 << false
-                                             << QStringList{"A.txt", "b.txt"};
+    QTest::newRow("exFAT: letter case only")
+        << int(fsExFat) << "A.txt" << int(rfCheckedRename) << 0 << false << QStringList{"A.txt", "b.txt"};
     QTest::newRow("exFAT: a taken name in another case")
         << int(fsExFat) << "B.TXT" << int(rfCheckedRename) << EEXIST << false << Before;
-    QTest::newRow("bindfs: a move takes the link") << int(fsBindfs) << "c.txt" << int(rfCopyInstead) << 0 << false
-                                                   << Renamed;
-    QTest::newRow("exFAT: a move is told to copy") << int(fsExFat) << "c.txt" << int(rfCopyInstead) << 0 << true
-                                                   << Before;
+    QTest::newRow("bindfs: a move takes the link")
+        << int(fsBindfs) << "c.txt" << int(rfCopyInstead) << 0 << false << Renamed;
+    QTest::newRow("exFAT: a move is told to copy")
+        << int(fsExFat) << "c.txt" << int(rfCopyInstead) << 0 << true << Before;
 }
 
 void tst_RenameNoReplace::neverReplaces()
