@@ -71,7 +71,8 @@ bool ExamineAt(int DirFd, const char *Name, TWalkEntry &Entry, const TFileId *Pa
 } // namespace
 
 TWalkFolder::TWalkFolder(TWalkFolder &&Other) noexcept
-    : FDir(std::exchange(Other.FDir, nullptr))
+    : FFd(std::exchange(Other.FFd, -1))
+    , FDir(std::exchange(Other.FDir, nullptr))
     , FId(Other.FId)
     , FMountId(Other.FMountId)
     , FFailed(Other.FFailed)
@@ -81,8 +82,8 @@ TWalkFolder::TWalkFolder(TWalkFolder &&Other) noexcept
 TWalkFolder &TWalkFolder::operator=(TWalkFolder &&Other) noexcept
 {
     if (this != &Other) {
-        if (FDir)
-            closedir(FDir);
+        this->~TWalkFolder();
+        FFd = std::exchange(Other.FFd, -1);
         FDir = std::exchange(Other.FDir, nullptr);
         FId = Other.FId;
         FMountId = Other.FMountId;
@@ -95,10 +96,21 @@ TWalkFolder::~TWalkFolder()
 {
     if (FDir)
         closedir(FDir);
+    if (FFd >= 0)
+        close(FFd);
 }
 
 bool TWalkFolder::Next(TWalkEntry &Entry)
 {
+    if (!FDir && FFd >= 0 && !FFailed) {
+        const int Copy = fcntl(FFd, F_DUPFD_CLOEXEC, 0);
+        FDir = Copy >= 0 ? fdopendir(Copy) : nullptr;
+        if (!FDir) {
+            if (Copy >= 0)
+                close(Copy);
+            FFailed = true;
+        }
+    }
     if (!FDir)
         return false;
     for (;;) {
@@ -125,7 +137,9 @@ std::optional<std::vector<TWalkEntry>> TWalkFolder::ReadAll()
     TWalkEntry Entry;
     while (Next(Entry))
         Entries.push_back(std::move(Entry));
-    if (FFailed || !FDir)
+    if (FDir)
+        closedir(std::exchange(FDir, nullptr));
+    if (FFailed || FFd < 0)
         return std::nullopt;
     return Entries;
 }
@@ -170,13 +184,8 @@ TFolderWalker::TEnter TFolderWalker::Enter(int ParentFd, const TWalkEntry &Entry
         close(Fd);
         return weVisited;
     }
-    DIR *Dir = fdopendir(Fd);
-    if (!Dir) {
-        close(Fd);
-        return weFailed;
-    }
     Folder = TWalkFolder();
-    Folder.FDir = Dir;
+    Folder.FFd = Fd;
     Folder.FId = Entry.Id;
     Folder.FMountId = MountIdOf(X);
     return weEntered;

@@ -45,18 +45,19 @@ class TWalkFolder
     TWalkFolder &operator=(const TWalkFolder &) = delete;
     ~TWalkFolder();
 
-    int Fd() const { return FDir ? dirfd(FDir) : -1; }
+    int Fd() const { return FFd; }
     const TFileId &Id() const { return FId; }
     // The next entry, "." and ".." left out; false at the end or on a listing error (Failed()).
     bool Next(TWalkEntry &Entry);
     bool Failed() const { return FFailed; }
     // Every entry; none when the folder cannot be read to its end (an error never passes for an
-    // empty folder).
+    // empty folder). The listing's buffer is freed then: a deep walk holds one descriptor per level.
     std::optional<std::vector<TWalkEntry>> ReadAll();
 
   private:
     friend class TFolderWalker;
-    DIR *FDir = nullptr;
+    int FFd = -1;
+    DIR *FDir = nullptr; // a stream over a duplicate of FFd, while the folder is being read
     TFileId FId;
     quint64 FMountId = 0; // 0 when the kernel does not report mount ids
     bool FFailed = false;

@@ -238,7 +238,7 @@ private:
     // past KeepAtMost entries a folder is read again when the pass enters it.
     std::unordered_map<TFileId, std::vector<TWalkEntry>> Kept;
     qint64 KeptEntries = 0;
-    static constexpr qint64 KeepAtMost = 500000;
+    static constexpr qint64 KeepAtMost = 200000; // some 20 MB
 };
 
 // ---- start, counting pass and end ----
