@@ -8,19 +8,21 @@
 #include "base/TranslationStrings.h"
 #include "core/FileNameCodec.h"
 #include "folders/core/helper_functions.h"
+#include "platform/FolderWalker.h"
+#include "platform/RenameNoReplace.h"
 
 #include <QHash>
 #include <QSet>
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -46,11 +48,6 @@ QString WithSlash(const QString &Path)
 QString FileNameOf(const QString &Path)
 {
     return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString FolderOf(const QString &Path)
-{
-    return Path.left(Path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 bool IsArchiveLine(const QString &Line)
@@ -109,71 +106,14 @@ struct TFd {
     int Release() { return std::exchange(Fd, -1); }
 };
 
-struct TEntry {
-    QByteArray Name;
-    bool Folder = false; // a real folder, never a link to one
-};
-
-// The entries of an open folder, "." and ".." left out; none when the folder cannot be read
-// to its end (a listing error never passes for an empty folder). Takes over DirFd.
-std::optional<std::vector<TEntry>> ReadFolder(int DirFd)
+// Makes the folder Name in IntoFd, or takes the folder already there (never a link), and opens it.
+// A new folder gets the source's bits, with the owner's rights until its content is in.
+int MakeFolderAt(int IntoFd, const QByteArray &Name, mode_t Mode, bool &Made)
 {
-    DIR *Dir = fdopendir(DirFd);
-    if (!Dir) {
-        close(DirFd);
-        return std::nullopt;
-    }
-    std::vector<TEntry> Entries;
-    errno = 0;
-    while (const dirent *Ent = readdir(Dir)) {
-        const std::string_view Name(Ent->d_name);
-        if (Name == "." || Name == "..")
-            continue;
-        bool Folder = Ent->d_type == DT_DIR;
-        if (Ent->d_type == DT_UNKNOWN) {
-            struct stat St {};
-            Folder = fstatat(dirfd(Dir), Ent->d_name, &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(St.st_mode);
-        }
-        Entries.push_back({QByteArray(Name.data(), qsizetype(Name.size())), Folder});
-        errno = 0;
-    }
-    const bool Failed = errno != 0;
-    closedir(Dir);
-    if (Failed)
-        return std::nullopt;
-    return Entries;
-}
-
-int OpenFolder(const QByteArray &Path)
-{
-    return open(Path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// True when Folder is TargetFolder or lies above it; the walk goes up through "..", so links
-// and bind mounts on the way to the target are seen through. A target that does not exist yet
-// is judged by its nearest existing parent.
-bool ContainsFolder(const struct stat &Folder, QString TargetFolder)
-{
-    int Fd = -1;
-    while (Fd < 0 && !TargetFolder.isEmpty()) {
-        Fd = open(EncodeFileName(TargetFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (Fd < 0)
-            TargetFolder = FolderOf(TargetFolder.endsWith(QLatin1Char('/')) ? TargetFolder.chopped(1) : TargetFolder);
-    }
-    TFd Current(Fd);
-    while (Current.Fd >= 0) {
-        struct stat St {};
-        if (fstat(Current.Fd, &St) != 0)
-            return false;
-        if (SameFile(St, Folder))
-            return true;
-        TFd Parent(openat(Current.Fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        struct stat Up {};
-        if (Parent.Fd < 0 || fstat(Parent.Fd, &Up) != 0 || SameFile(Up, St))
-            return false;
-        std::swap(Current.Fd, Parent.Fd);
-    }
-    return false;
+    Made = mkdirat(IntoFd, Name.constData(), (Mode & 07777) | S_IRWXU) == 0;
+    if (!Made && errno != EEXIST)
+        return -1;
+    return openat(IntoFd, Name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // Writes all of Data at Offset, retrying short writes.
@@ -243,7 +183,13 @@ private:
         Error(Message);
     }
 
-    void CountFolder(const QByteArray &Path);
+    // Counts the folder's files and keeps its listing for the pass that follows, so that each
+    // folder is read once.
+    void CountFolder(TWalkFolder &Folder);
+    // The entries of a folder the pass has entered: the count's listing, else read now.
+    std::optional<std::vector<TWalkEntry>> Listing(TWalkFolder &Folder);
+    // A mount root below a selected folder is never entered: its files stay, and the user is told.
+    void LeaveMountRoot(const QString &Path);
     // Holds every archive the job reads or writes; false (refused) when a job holds one already.
     bool HoldArchives();
     void CopyPass();
@@ -258,8 +204,11 @@ private:
     void DeleteEntries(const TArchiveSource &Source);
 
     // A folder line of a copy or move: refused when the target lies inside it.
-    void TransferFolderLine(const QString &Folder);
-    bool TransferFolder(const QString &Source, const QString &TargetFolder);
+    void TransferFolderLine(int Line, const QString &Folder, int TargetFd);
+    // Copies or moves the open folder Source into the folder Name of the open target folder IntoFd,
+    // created there once.
+    bool TransferFolder(TWalkFolder &Source, const QString &SourcePath, mode_t Mode, int IntoFd,
+        const QByteArray &Name, const QString &TargetPath);
     bool TransferFile(const QString &Source, const QString &TargetFolder);
     bool MoveFile(const QString &Source, const QString &TargetFolder);
     TCopyResult CopyFile(const QString &Source, const QString &TargetFolder);
@@ -271,8 +220,9 @@ private:
         const TFileStamp *DestEntry = nullptr);
     void CountSkipped(qint64 Size);
 
-    bool DeleteEntry(int ParentFd, const QByteArray &Name, const QString &Path, bool Folder);
-    bool DeleteFolderAt(int ParentFd, const QByteArray &Name, const QString &Path);
+    // Deletes Entry of the open folder ParentFd (AT_FDCWD when Entry.Name is a path).
+    bool DeleteEntry(int ParentFd, const TWalkEntry &Entry, const QString &Path);
+    bool DeleteFolderAt(int ParentFd, const TWalkEntry &Entry, const QString &Path);
 
     TFileCopyThread &T;
     const qint64 Block;
@@ -280,6 +230,14 @@ private:
     const std::vector<TArchiveSource> Sources; // the archives of the list's entry lines
     const TFolderLocation TargetArchive;       // FolderType ftFolder for a plain target
     std::vector<TArchiveHold> Holds;           // released at the end of the job, also after a stop
+    // The count's walk over the selection's folders: every source folder, by device and inode.
+    TFolderWalker CountWalk;
+    TFolderWalker PassWalk; // the copy, move or delete pass's own walk over the same folders
+    // The listings the count read, by folder, taken by the pass that enters the folder. Bounded:
+    // past KeepAtMost entries a folder is read again when the pass enters it.
+    std::unordered_map<TFileId, std::vector<TWalkEntry>> Kept;
+    qint64 KeptEntries = 0;
+    static constexpr qint64 KeepAtMost = 200000; // some 20 MB
 };
 
 // ---- start, counting pass and end ----
@@ -295,14 +253,17 @@ void TFileCopyThread::TJob::Run()
             continue;
         }
         const QByteArray Raw = EncodeFileName(Line);
-        struct stat St {};
-        if (lstat(Raw.constData(), &St) != 0)
+        const auto Entry = TFolderWalker::Examine(Raw);
+        if (!Entry)
             continue;
-        if (S_ISDIR(St.st_mode)) {
-            CountFolder(Raw);
+        if (Entry->Kind == wkFolder) {
+            // A delete never enters a mount root, a selected one neither; a copy takes what was chosen.
+            TWalkFolder Folder;
+            if (CountWalk.OpenTop(Raw, Folder, I, T.Kind != ckDelete) == TFolderWalker::weEntered)
+                CountFolder(Folder);
         } else {
             ++T.TotalFiles;
-            T.TotalSize += S_ISREG(St.st_mode) ? St.st_size : 0;
+            T.TotalSize += Entry->Kind == wkFile ? Entry->Size : 0;
         }
     }
     Log(QStringLiteral("MainForm:CopyThread:Initiated:") + QString::number(T.TotalFiles.load())
@@ -324,25 +285,37 @@ void TFileCopyThread::TJob::Run()
     T.RaiseState(csDone);
 }
 
-void TFileCopyThread::TJob::CountFolder(const QByteArray &Path)
+void TFileCopyThread::TJob::CountFolder(TWalkFolder &Folder)
 {
-    const int Fd = OpenFolder(Path);
-    if (Fd < 0)
-        return;
-    const auto Entries = ReadFolder(Fd);
+    auto Entries = Folder.ReadAll();
     if (!Entries)
         return;
-    for (const TEntry &E : *Entries) {
-        const QByteArray Child = Path + '/' + E.Name;
-        if (E.Folder) {
-            CountFolder(Child);
+    for (const TWalkEntry &E : *Entries) {
+        if (E.Kind != wkFolder) {
+            ++T.TotalFiles;
+            T.TotalSize += E.Kind == wkFile ? E.Size : 0;
             continue;
         }
-        struct stat St {};
-        ++T.TotalFiles;
-        if (lstat(Child.constData(), &St) == 0 && S_ISREG(St.st_mode))
-            T.TotalSize += St.st_size;
+        TWalkFolder Child;
+        if (CountWalk.Enter(Folder, E, Child) == TFolderWalker::weEntered)
+            CountFolder(Child);
     }
+    if (KeptEntries + qint64(Entries->size()) <= KeepAtMost) {
+        KeptEntries += qint64(Entries->size());
+        Kept.emplace(Folder.Id(), std::move(*Entries));
+    }
+}
+
+std::optional<std::vector<TWalkEntry>> TFileCopyThread::TJob::Listing(TWalkFolder &Folder)
+{
+    if (auto Found = Kept.extract(Folder.Id()))
+        return std::move(Found.mapped());
+    return Folder.ReadAll();
+}
+
+void TFileCopyThread::TJob::LeaveMountRoot(const QString &Path)
+{
+    Refuse(Text(TStr::Trans_CopyForm_Log_Error_MountPointLeft, Path));
 }
 
 bool TFileCopyThread::TJob::HoldArchives()
@@ -384,67 +357,107 @@ void TFileCopyThread::TJob::CopyPass()
         Refuse(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, {}, T.Target));
         return;
     }
+    // A folder that holds the target (also through a bind mount of one of its sub-folders) is
+    // refused before anything is copied.
+    const int Holder = CountWalk.TopHolding(EncodeFileName(T.Target));
+    if (Holder >= 0)
+        Refuse(Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, T.List[Holder], T.Target));
+    TFd TargetFd(-1); // opened for the first folder line
     for (int I = 0; I < T.List.size() && !Stopped(); ++I) {
         const QString &Line = T.List[I];
-        if (IsArchiveLine(Line))
+        if (IsArchiveLine(Line) || I == Holder)
             continue;
         struct stat St {};
-        if (lstat(EncodeFileName(Line).constData(), &St) == 0 && S_ISDIR(St.st_mode))
-            TransferFolderLine(Line);
-        else if (T.Kind == ckMove)
+        if (lstat(EncodeFileName(Line).constData(), &St) == 0 && S_ISDIR(St.st_mode)) {
+            if (TargetFd.Fd < 0 && CreateFolderPath(T.Target))
+                TargetFd.Fd = open(EncodeFileName(T.Target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            TransferFolderLine(I, Line, TargetFd.Fd);
+        } else if (T.Kind == ckMove) {
             MoveFile(Line, Target);
-        else
+        } else {
             CopyFile(Line, Target);
+        }
     }
 }
 
-void TFileCopyThread::TJob::TransferFolderLine(const QString &Folder)
+void TFileCopyThread::TJob::TransferFolderLine(int Line, const QString &Folder, int TargetFd)
 {
     const QString Dest = WithSlash(T.Target) + FileNameOf(Folder);
+    const QByteArray Raw = EncodeFileName(Folder);
     struct stat Source {};
     struct stat Existing {};
-    if (stat(EncodeFileName(Folder).constData(), &Source) != 0)
+    if (stat(Raw.constData(), &Source) != 0)
         return;
-    // Into itself, below itself, or onto itself (a copy or move into its own parent).
-    if (ContainsFolder(Source, T.Target)
-        || (stat(EncodeFileName(Dest).constData(), &Existing) == 0 && SameFile(Source, Existing))) {
+    // Onto itself: a copy or move into its own parent.
+    if (stat(EncodeFileName(Dest).constData(), &Existing) == 0 && SameFile(Source, Existing)) {
         Refuse(Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, Folder, T.Target));
         return;
     }
-    TransferFolder(Folder, Dest);
+    if (TargetFd < 0) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Folder, T.Target));
+        return;
+    }
+    TWalkFolder Top;
+    if (PassWalk.OpenTop(Raw, Top, Line) != TFolderWalker::weEntered) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotListFolder, Folder));
+        return;
+    }
+    TransferFolder(Top, Folder, Source.st_mode, TargetFd, EncodeFileName(FileNameOf(Folder)), Dest);
 }
 
-bool TFileCopyThread::TJob::TransferFolder(const QString &Source, const QString &TargetFolder)
+bool TFileCopyThread::TJob::TransferFolder(TWalkFolder &Source, const QString &SourcePath, mode_t Mode, int IntoFd,
+    const QByteArray &Name, const QString &TargetPath)
 {
-    if (!CreateFolderPath(TargetFolder)) {
-        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, TargetFolder));
+    bool Made = false;
+    const TFd Target(MakeFolderAt(IntoFd, Name, Mode, Made));
+    if (Target.Fd < 0) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, SourcePath, TargetPath));
         return false;
     }
-    const QByteArray Raw = EncodeFileName(Source);
-    const int Fd = OpenFolder(Raw);
-    const auto Entries = Fd >= 0 ? ReadFolder(Fd) : std::nullopt;
+    const auto Entries = Listing(Source);
     if (!Entries) {
-        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotListFolder, Source));
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotListFolder, SourcePath));
         return false;
     }
-    const QString Into = WithSlash(TargetFolder);
+    const QString Into = WithSlash(TargetPath);
     bool AllDone = true;
-    for (const TEntry &E : *Entries) {
+    for (const TWalkEntry &E : *Entries) {
         if (Stopped())
             return false;
-        const QString Child = WithSlash(Source) + DecodeFileName(E.Name);
+        const QString Child = WithSlash(SourcePath) + DecodeFileName(E.Name);
         try {
-            const bool Done = E.Folder ? TransferFolder(Child, Into + DecodeFileName(E.Name))
-                                       : TransferFile(Child, Into);
+            bool Done = false;
+            if (E.Kind != wkFolder) {
+                Done = TransferFile(Child, Into);
+            } else {
+                TWalkFolder Sub;
+                switch (PassWalk.Enter(Source, E, Sub)) {
+                case TFolderWalker::weEntered:
+                    Done = TransferFolder(Sub, Child, E.Mode, Target.Fd, E.Name, Into + DecodeFileName(E.Name));
+                    break;
+                case TFolderWalker::weMountRoot:
+                    LeaveMountRoot(Child);
+                    break;
+                default:
+                    Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotListFolder, Child));
+                }
+            }
             AllDone = AllDone && Done;
         } catch (const std::exception &) {
             Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCopy, Child));
             AllDone = false;
         }
     }
+    if (Made && T.ApplySourceAttr)
+        fchmod(Target.Fd, Mode & 07777);
+    else if (Made && (Mode & S_IRWXU) != S_IRWXU) {
+        struct stat St {};
+        if (fstat(Target.Fd, &St) == 0)
+            fchmod(Target.Fd, St.st_mode & 07777 & ~(S_IRWXU & ~Mode));
+    }
     // A move removes the folder once everything in it has gone; what stayed keeps it.
-    if (T.Kind == ckMove && AllDone && !Stopped() && rmdir(Raw.constData()) != 0) {
-        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDeleteFolder, Source));
+    if (T.Kind == ckMove && AllDone && !Stopped() && rmdir(EncodeFileName(SourcePath).constData()) != 0) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDeleteFolder, SourcePath));
         return false;
     }
     return AllDone && !Stopped();
@@ -472,9 +485,11 @@ bool TFileCopyThread::TJob::MoveFile(const QString &Source, const QString &Targe
     }
     // Same file system: a rename, which never replaces an existing file unasked.
     if (stat(EncodeFileName(TargetFolder).constData(), &Folder) == 0 && Folder.st_dev == St.st_dev) {
-        if (renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE) == 0)
+        // A file system without hard links or RENAME_NOREPLACE gets the copy below instead.
+        TRenameResult Renamed = RenameNoReplace(From, To, rfCopyInstead);
+        if (Renamed.Error == 0 && !Renamed.CopyInstead)
             return true;
-        if (errno == EEXIST) {
+        if (Renamed.Error == EEXIST) {
             if (SamePath(From, To)) {
                 Refuse(Text(TStr::Trans_CopyForm_Log_Error_SameFile, Source, DestPath));
                 return false;
@@ -483,9 +498,11 @@ bool TFileCopyThread::TJob::MoveFile(const QString &Source, const QString &Targe
             case TOverwriteAnswer::Overwrite:
                 if (rename(From.constData(), To.constData()) == 0)
                     return true;
+                Renamed = {errno};
                 break;
             case TOverwriteAnswer::RenameExisting:
-                if (renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE) == 0)
+                Renamed = RenameNoReplace(From, To, rfCopyInstead);
+                if (Renamed.Error == 0 && !Renamed.CopyInstead)
                     return true;
                 break;
             case TOverwriteAnswer::Skip:
@@ -495,7 +512,7 @@ bool TFileCopyThread::TJob::MoveFile(const QString &Source, const QString &Targe
                 return false;
             }
         }
-        if (errno != EXDEV) {
+        if (Renamed.Error != EXDEV && !Renamed.CopyInstead) {
             Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCopy, Source));
             return false;
         }
@@ -847,16 +864,14 @@ void TFileCopyThread::TJob::ExtractSource(const TArchiveSource &Source)
 void TFileCopyThread::TJob::AddToArchive(const TFolderLocation &Into)
 {
     QStringList Lines;
-    for (const QString &Line : T.List) {
+    const int Holder = CountWalk.TopHolding(EncodeFileName(Into.ArchiveFile));
+    for (int I = 0; I < T.List.size(); ++I) {
+        const QString &Line = T.List[I];
         if (IsArchiveLine(Line))
             continue;
         // The archive itself, or a folder holding it, would be written into itself (and a move
         // would delete it).
-        struct stat Source {};
-        const QByteArray Raw = EncodeFileName(Line);
-        if (stat(Raw.constData(), &Source) == 0
-            && (SamePath(Raw, EncodeFileName(Into.ArchiveFile))
-                || (S_ISDIR(Source.st_mode) && ContainsFolder(Source, Into.ArchiveFile)))) {
+        if (I == Holder || SamePath(EncodeFileName(Line), EncodeFileName(Into.ArchiveFile))) {
             Refuse(Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, Line, Into.ArchiveFile));
             continue;
         }
@@ -1014,28 +1029,25 @@ void TFileCopyThread::TJob::DeletePass()
             return;
         if (IsArchiveLine(Line))
             continue;
-        const QString Folder = FolderOf(Line);
-        const TFd Parent(open(EncodeFileName(Folder.isEmpty() ? QStringLiteral(".") : Folder).constData(),
-            O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        const QByteArray Name = EncodeFileName(FileNameOf(Line));
-        struct stat St {};
-        if (Parent.Fd < 0 || fstatat(Parent.Fd, Name.constData(), &St, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Named by its whole path from AT_FDCWD: a final link is removed, never followed.
+        const auto Entry = TFolderWalker::Examine(EncodeFileName(Line));
+        if (!Entry) {
             Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDelete, Line));
             continue;
         }
-        DeleteEntry(Parent.Fd, Name, Line, S_ISDIR(St.st_mode));
+        DeleteEntry(AT_FDCWD, *Entry, Line);
     }
 }
 
-bool TFileCopyThread::TJob::DeleteEntry(int ParentFd, const QByteArray &Name, const QString &Path, bool Folder)
+bool TFileCopyThread::TJob::DeleteEntry(int ParentFd, const TWalkEntry &Entry, const QString &Path)
 {
-    if (Folder)
-        return DeleteFolderAt(ParentFd, Name, Path);
+    if (Entry.Kind == wkFolder)
+        return DeleteFolderAt(ParentFd, Entry, Path);
     if (!Gate())
         return false;
     T.SetCurrent(Path, {});
     T.RaiseCurrentFileChanged();
-    if (unlinkat(ParentFd, Name.constData(), 0) != 0) {
+    if (unlinkat(ParentFd, Entry.Name.constData(), 0) != 0) {
         Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDelete, Path));
         return false;
     }
@@ -1045,31 +1057,35 @@ bool TFileCopyThread::TJob::DeleteEntry(int ParentFd, const QByteArray &Name, co
 }
 
 // Deletes a folder tree through descriptors, so a folder swapped for a link meanwhile is never
-// followed; a folder of another file system (a mount point) is left alone.
-bool TFileCopyThread::TJob::DeleteFolderAt(int ParentFd, const QByteArray &Name, const QString &Path)
+// followed; a mount root (another file system, or a bind mount of this one) is left with all it
+// holds, also when it was selected itself.
+bool TFileCopyThread::TJob::DeleteFolderAt(int ParentFd, const TWalkEntry &Entry, const QString &Path)
 {
-    struct stat Parent {};
-    struct stat Self {};
-    const int Fd = openat(ParentFd, Name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (Fd < 0 || fstat(ParentFd, &Parent) != 0 || fstat(Fd, &Self) != 0 || Self.st_dev != Parent.st_dev) {
-        if (Fd >= 0)
-            close(Fd);
+    TWalkFolder Folder;
+    switch (PassWalk.Enter(ParentFd, Entry, Folder)) {
+    case TFolderWalker::weEntered:
+        break;
+    case TFolderWalker::weMountRoot:
+        LeaveMountRoot(Path);
+        return false;
+    default:
         Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDeleteFolder, Path));
         return false;
     }
-    const TFd Dir(dup(Fd));
-    const auto Entries = ReadFolder(Fd);
-    bool AllDone = Entries.has_value() && Dir.Fd >= 0;
-    if (!Entries)
+    const auto Entries = Listing(Folder);
+    if (!Entries) {
         Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotListFolder, Path));
-    for (const TEntry &E : Entries ? *Entries : std::vector<TEntry>{}) {
+        return false;
+    }
+    bool AllDone = true;
+    for (const TWalkEntry &E : *Entries) {
         if (Stopped())
             return false;
-        AllDone = DeleteEntry(Dir.Fd, E.Name, WithSlash(Path) + DecodeFileName(E.Name), E.Folder) && AllDone;
+        AllDone = DeleteEntry(Folder.Fd(), E, WithSlash(Path) + DecodeFileName(E.Name)) && AllDone;
     }
     if (!AllDone)
         return false;
-    if (unlinkat(ParentFd, Name.constData(), AT_REMOVEDIR) != 0) {
+    if (unlinkat(ParentFd, Entry.Name.constData(), AT_REMOVEDIR) != 0) {
         Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDeleteFolder, Path));
         return false;
     }
@@ -1125,6 +1141,7 @@ void TFileCopyThread::SetCurrent(const QString &File, const QString &TargetFolde
 
 void TFileCopyThread::RaiseState(int NewState)
 {
+    RaiseCoalesced(0, true); // what changed before the state is reported before it
     State = NewState;
     if (OnCopyStateChanged && !Terminated())
         Queue([this, NewState] {
@@ -1142,32 +1159,56 @@ void TFileCopyThread::RaiseError(const QString &Text)
         });
 }
 
-// A coalesced event: posted only when none of its kind waits, reporting the state when it runs.
-void TFileCopyThread::RaiseCoalesced(bool Wanted, std::atomic<bool> &Pending, std::function<void()> Call)
+// One hand-over for the three frequent events: a tree of small files would otherwise wake the
+// user-interface thread several times per file.
+void TFileCopyThread::RaiseCoalesced(unsigned Events, bool Now)
 {
-    if (!Wanted || Terminated() || Pending.exchange(true))
+    FCoalesced |= Events;
+    if (Terminated() || FCoalesced == 0 || FCoalescedPending)
         return;
-    Queue([this, &Pending, Call = std::move(Call)] {
-        Pending = false;
-        if (!Terminated())
-            Call();
+    if (!Now && FSincePosted.isValid() && !FSincePosted.hasExpired(CoalesceMs))
+        return;
+    FCoalescedPending = true;
+    FSincePosted.start();
+    Queue([this] {
+        // Cleared before the bits are taken, so that bits set meanwhile are taken here or posted anew.
+        FCoalescedPending = false;
+        const unsigned Taken = FCoalesced.exchange(0);
+        if (Terminated())
+            return;
+        if (Taken & ceCurrentFile)
+            OnCurrentFileChanged(this, CurrentFile());
+        if (Taken & ceProgress)
+            OnCopyProgress(this, CurrentFile(), CurrentTargetFolder(), CurrentPos.load(), CurrentSize.load());
+        if (Taken & ceFileDone) {
+            const QString Done = [this] {
+                std::lock_guard Guard(FCurrentLock);
+                return FDoneFile;
+            }();
+            OnFileDone(this, Done);
+        }
     });
 }
 
 void TFileCopyThread::RaiseCurrentFileChanged()
 {
-    RaiseCoalesced(bool(OnCurrentFileChanged), FCurrentFilePending,
-        [this] { OnCurrentFileChanged(this, CurrentFile()); });
+    if (OnCurrentFileChanged)
+        RaiseCoalesced(ceCurrentFile);
 }
 
 void TFileCopyThread::RaiseProgress()
 {
-    RaiseCoalesced(bool(OnCopyProgress), FProgressPending, [this] {
-        OnCopyProgress(this, CurrentFile(), CurrentTargetFolder(), CurrentPos.load(), CurrentSize.load());
-    });
+    if (OnCopyProgress)
+        RaiseCoalesced(ceProgress);
 }
 
 void TFileCopyThread::RaiseFileDone()
 {
-    RaiseCoalesced(bool(OnFileDone), FFileDonePending, [this] { OnFileDone(this, CurrentFile()); });
+    if (!OnFileDone)
+        return;
+    {
+        std::lock_guard Guard(FCurrentLock);
+        FDoneFile = FCurrentFile;
+    }
+    RaiseCoalesced(ceFileDone);
 }
