@@ -26,7 +26,7 @@ class TestConsoleBindings : public QObject
     std::unique_ptr<QMenu> FileMenu;
     QStringList Clipboard;
     QString LanguageAnswer;
-    int Closes = 0;
+    int Closes = 0, Terminates = 0;
     TConsoleWindow_Form *Window = nullptr;
     QStringList Replies, Errors;
 
@@ -62,6 +62,7 @@ class TestConsoleBindings : public QObject
         Host.FileListView = [this](int N) { return Views[N - 1].get(); };
         Host.FileClipboard = &Clipboard;
         Host.Close = [this] { ++Closes; };
+        Host.Terminate = [this] { ++Terminates; };
         Host.AskLanguageFile = [this](const QString &) { return LanguageAnswer; };
         Window = new TConsoleWindow_Form(Host, {FileMenu->menuAction()});
         Window->Console()->OnOutput = [this](TConsoleObject *, const QString &Msg) { Replies << Msg; };
@@ -74,7 +75,7 @@ class TestConsoleBindings : public QObject
             View.reset();
         FileMenu.reset();
         Clipboard.clear();
-        Closes = 0;
+        Closes = Terminates = 0;
         Dir.reset();
     }
 
@@ -274,10 +275,15 @@ class TestConsoleBindings : public QObject
         QVERIFY(QFileInfo(Folder + QStringLiteral("my file.txt")).isFile());
     }
 
+    // Terminate ends the program without the question the user's close may ask; Close is the
+    // user's close.
     void terminateClosesNormally()
     {
-        Run(QStringLiteral("Application.Terminate\nApplication.Close"));
-        QCOMPARE(Closes, 2);
+        Run(QStringLiteral("Application.Terminate"));
+        QCOMPARE(Terminates, 1);
+        QCOMPARE(Closes, 0);
+        Run(QStringLiteral("Application.Close"));
+        QCOMPARE(Closes, 1);
     }
 
     void themes()
