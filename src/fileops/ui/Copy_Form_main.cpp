@@ -460,7 +460,6 @@ void TCopy_Form::EndQuestions()
 
 void TCopy_Form::CloseForExit()
 {
-    EndQuestions();
     if (FJob)
         StopJob();
     FCloseTimer->stop();

@@ -50,8 +50,8 @@ class TCopy_Form : public QWidget
     // Ends a question the job waits for (overwrite, delete, rename) with the answer that changes
     // nothing: cancel, No. For a program exit that cannot wait for the user.
     void EndQuestions();
-    // The program's exit: ends any question, stops the job as Cancel does (without reloading a
-    // list) and closes the window, whatever its state.
+    // The program's exit: stops the job as Cancel does (without reloading a list) and closes the
+    // window, whatever its state. Not inside a hand-over, where a question may still be open.
     void CloseForExit();
 
   protected:
