@@ -55,12 +55,22 @@ public:
     void View_LogClick();
     void EditMenu_SelectMaskClick();
     void MainMenu_CloseClick();
+    // The one way the program ends (close box, menu, console, SIGTERM): with AskToStopJobs it
+    // first asks once whether to stop the jobs still running, and a No keeps everything as it
+    // was. Then every job is stopped and awaited, every progress window closed, the temporary
+    // folder removed and the configuration saved, and ProgramClosed follows. Inside a hand-over
+    // it answers the questions jobs wait for with "change nothing" and runs after the hand-over.
+    void CloseProgram(bool AskToStopJobs);
 
     QStringList FileClipboard; // the program's own file clipboard
     QStringList CopyMoveList;  // the selection of a pending "Copy to ..."/"Move to ..."
     bool CopyMoveIsMove = false;
     // How long the close waits for the workers, and then for the temporary folder's removal.
     std::chrono::milliseconds ExitWaitLimit = TWorkerThread::ExitWait;
+
+signals:
+    // The close is done; the program's event loop ends on it.
+    void ProgramClosed();
 
 protected:
     void closeEvent(QCloseEvent *Event) override; // FormCloseQuery
@@ -93,4 +103,5 @@ private:
     std::array<TFileView *, 4> FFileViews{};
     bool FMinimized = false;
     bool FClosing = false;
+    bool FAskingToStop = false; // the stop question is open
 };

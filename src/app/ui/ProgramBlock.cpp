@@ -177,7 +177,9 @@ int RunProgram(int Argc, char **Argv)
     if (!MainForm)
         return 1;
     App.OnException = [MainForm](const QString &Message) { MainForm->ApplicationEventsException(Message); };
-    InstallSessionEndHandler([MainForm] { MainForm->close(); });
+    InstallSessionEndHandler([MainForm] { MainForm->CloseProgram(false); });
+    // Not quit(): that first asks every window to close, and ends nothing when one refuses.
+    QObject::connect(MainForm, &TMainForm::ProgramClosed, &App, [] { QCoreApplication::exit(0); });
 
     const int ExitCode = App.exec();
 
