@@ -92,14 +92,11 @@ bool SameFile(const struct stat &A, const struct stat &B)
     return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
 }
 
-// The same file with the same size, content time and change time: nothing wrote to it.
-bool Unchanged(const struct stat &Now, const struct stat &Before)
+// The same size, content time and change time: nothing wrote to the file in between.
+bool SameStamp(const struct stat &A, const struct stat &B)
 {
-    const auto Same = [](const timespec &A, const timespec &B) {
-        return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
-    };
-    return SameFile(Now, Before) && Now.st_size == Before.st_size && Same(Now.st_mtim, Before.st_mtim) &&
-           Same(Now.st_ctim, Before.st_ctim);
+    const auto Same = [](const timespec &X, const timespec &Y) { return X.tv_sec == Y.tv_sec && X.tv_nsec == Y.tv_nsec; };
+    return A.st_size == B.st_size && Same(A.st_mtim, B.st_mtim) && Same(A.st_ctim, B.st_ctim);
 }
 
 // True when both paths, links followed, name one file (also through a hard link or bind mount).
@@ -311,9 +308,11 @@ public:
     TClash Clash(const QString &Source, const QString &DestPath, const struct stat &Existing);
     TFileAttributes AttributesFor(const struct stat &Source, const struct stat *Replaced, bool Move) const;
     void NoteReplaced(const struct stat &Replaced, const QString &DestPath);
-    // The files and folders a job has written, by device and inode.
-    void Remember(dev_t Device, ino_t Inode) { Written.insert({Device, Inode}); }
-    bool WrittenByJob(const struct stat &St) const { return Written.count({St.st_dev, St.st_ino}) > 0; }
+    // The files a job has written, by device and inode, and by their names without regard to
+    // case: a FUSE file system (exFAT) may give one file another inode number under each
+    // spelling of its name.
+    void Remember(dev_t Device, ino_t Inode, const QString &Path);
+    bool WrittenByJob(const QString &Path, const struct stat &St) const;
     void QueueMoved(TMovedEntry Entry);
     // Syncs the target file systems of the queued moves, then deletes each source that is
     // unchanged and whose copy is still the file written; the rest stay and are reported.
@@ -336,6 +335,7 @@ public:
     std::vector<TArchiveHold> Holds;           // released at the end of the job, also after a stop
     const mode_t Umask;                        // read once per job
     std::set<std::pair<dev_t, ino_t>> Written;
+    QHash<QString, QString> WrittenNames; // device, folder and case-folded name -> the path written
     std::vector<TMovedEntry> Moved; // waiting for their batch's sync
     int MovedFiles = 0;
     qint64 MovedBytes = 0;
@@ -478,6 +478,8 @@ void TFileCopyThread::TJob::TransferFolderLine(const QString &Folder)
 
 bool TFileCopyThread::TJob::TransferFolder(const QString &Source, const QString &TargetFolder)
 {
+    struct stat Existing {};
+    const bool New = lstat(EncodeFileName(TargetFolder).constData(), &Existing) != 0;
     if (!CreateFolderPath(TargetFolder)) {
         Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, TargetFolder));
         return false;
@@ -504,6 +506,10 @@ bool TFileCopyThread::TJob::TransferFolder(const QString &Source, const QString 
             AllDone = false;
         }
     }
+    // A new folder takes its mode once its files are in: a read-only one could not take them.
+    struct stat Folder {};
+    if (New && lstat(Raw.constData(), &Folder) == 0)
+        chmod(EncodeFileName(TargetFolder).constData(), ModeForNew(Folder.st_mode));
     // A move removes the folder once everything in it has gone (after its files' batch); what
     // stayed keeps it.
     if (T.Kind == ckMove && AllDone && !Stopped()) {
@@ -538,7 +544,7 @@ bool TFileCopyThread::TJob::MoveFile(const QString &Source, const QString &Targe
     // Same file system: a rename, which never replaces an existing file unasked.
     if (stat(EncodeFileName(TargetFolder).constData(), &Folder) == 0 && Folder.st_dev == St.st_dev) {
         if (renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE) == 0) {
-            Remember(St.st_dev, St.st_ino);
+            Remember(St.st_dev, St.st_ino, DestPath);
             return true;
         }
         if (errno == EEXIST) {
@@ -549,13 +555,13 @@ bool TFileCopyThread::TJob::MoveFile(const QString &Source, const QString &Targe
             case TClash::Replace:
                 if (rename(From.constData(), To.constData()) == 0) {
                     NoteReplaced(Existing, DestPath);
-                    Remember(St.st_dev, St.st_ino);
+                    Remember(St.st_dev, St.st_ino, DestPath);
                     return true;
                 }
                 break;
             case TClash::WriteBeside:
                 if (renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE) == 0) {
-                    Remember(St.st_dev, St.st_ino);
+                    Remember(St.st_dev, St.st_ino, DestPath);
                     return true;
                 }
                 break;
@@ -626,7 +632,7 @@ void TFileCopyThread::TJob::DeleteMovedSources()
         else if (lstat(EncodeFileName(Entry.DestPath).constData(), &Copy) != 0 || Copy.st_dev != Entry.Device ||
                  Copy.st_ino != Entry.Inode)
             Kept = TStr::Trans_CopyForm_Log_Error_TargetReplaced;
-        else if (lstat(Source.constData(), &Now) != 0 || !Unchanged(Now, Entry.Before))
+        else if (lstat(Source.constData(), &Now) != 0 || !SameFile(Now, Entry.Before) || !SameStamp(Now, Entry.Before))
             Kept = TStr::Trans_CopyForm_Log_Error_SourceChanged;
         if (Kept) {
             Refuse(Text(*Kept, Entry.SourcePath, Entry.DestPath));
@@ -656,7 +662,7 @@ TFileCopyThread::TJob::TClash TFileCopyThread::TJob::Clash(const QString &Source
     }
     // Where names ignore letter case, IMG.JPG and img.jpg are one file: the second never
     // replaces the first.
-    if (WrittenByJob(Existing)) {
+    if (WrittenByJob(DestPath, Existing)) {
         Refuse(Text(TStr::Trans_CopyForm_Log_Error_OwnTarget, Source, DestPath));
         return TClash::Fail;
     }
@@ -675,6 +681,33 @@ TFileCopyThread::TJob::TClash TFileCopyThread::TJob::Clash(const QString &Source
         Log(QStringLiteral("MainForm:CopyThread:SkippingFile"), lkNotice, 10);
         return TClash::Skip;
     }
+}
+
+namespace {
+
+QString FoldedKey(dev_t Device, const QString &Path)
+{
+    return QString::number(quint64(Device)) + QLatin1Char(':') + FolderOf(Path) + FileNameOf(Path).toCaseFolded();
+}
+
+} // namespace
+
+void TFileCopyThread::TJob::Remember(dev_t Device, ino_t Inode, const QString &Path)
+{
+    Written.insert({Device, Inode});
+    WrittenNames.insert(FoldedKey(Device, Path), Path);
+}
+
+bool TFileCopyThread::TJob::WrittenByJob(const QString &Path, const struct stat &St) const
+{
+    if (Written.count({St.st_dev, St.st_ino}) > 0)
+        return true;
+    // Another spelling of a name written: the same file when that name shows the same size and
+    // times to the nanosecond (a different file would have to be changed in the same instant).
+    const QString Spelling = WrittenNames.value(FoldedKey(St.st_dev, Path));
+    struct stat Other {};
+    return !Spelling.isEmpty() && Spelling != Path && lstat(EncodeFileName(Spelling).constData(), &Other) == 0
+        && SameStamp(Other, St);
 }
 
 void TFileCopyThread::TJob::NoteReplaced(const struct stat &Replaced, const QString &DestPath)
@@ -861,7 +894,7 @@ bool TFileCopyThread::TJob::Place(TTargetFile &Out, const QString &Source, const
     for (int Round = 0; Round < 3 && !Replace; ++Round) {
         switch (Out.PlaceNew()) {
         case TPlaced::Placed:
-            Remember(Out.Device(), Out.Inode());
+            Remember(Out.Device(), Out.Inode(), DestPath);
             return true;
         case TPlaced::Failed:
             Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
@@ -890,7 +923,7 @@ bool TFileCopyThread::TJob::Place(TTargetFile &Out, const QString &Source, const
         return false;
     }
     NoteReplaced(Existing, DestPath);
-    Remember(Out.Device(), Out.Inode());
+    Remember(Out.Device(), Out.Inode(), DestPath);
     return true;
 }
 

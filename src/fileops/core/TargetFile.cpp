@@ -49,11 +49,9 @@ mode_t ProcessUmask()
 {
     QFile Status(QStringLiteral("/proc/self/status"));
     if (Status.open(QIODevice::ReadOnly))
-        while (!Status.atEnd()) {
-            const QByteArray Line = Status.readLine();
+        for (const QByteArray &Line : Status.readAll().split('\n'))
             if (Line.startsWith("Umask:"))
                 return mode_t(Line.mid(6).trimmed().toUInt(nullptr, 8) & 0777);
-        }
     return 022; // the usual one, for a kernel without the line
 }
 
