@@ -120,6 +120,12 @@ bool TTargetFile::CreateLink(const QByteArray &LinkTarget)
     });
 }
 
+void TTargetFile::StartWriteBack()
+{
+    if (FFd >= 0)
+        sync_file_range(FFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool TTargetFile::Finish(const TFileAttributes &Attributes, bool Sync)
 {
     if (FTemp.isEmpty())

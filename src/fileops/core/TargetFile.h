@@ -44,6 +44,9 @@ class TTargetFile
     bool Create();
     bool CreateLink(const QByteArray &LinkTarget);
     int Fd() const { return FFd; }
+    // Starts writing the data to the disk without waiting, so that a later sync of the file
+    // system finds little left to do.
+    void StartWriteBack();
     bool Finish(const TFileAttributes &Attributes, bool Sync);
     TPlaced PlaceNew();
     bool PlaceOver();
