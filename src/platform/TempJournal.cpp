@@ -90,8 +90,7 @@ bool Open(TJournal &J)
         return false;
     if (J.Fd >= 0)
         close(J.Fd);
-    struct stat St {
-    };
+    struct stat St {};
     J.Fd = Fd;
     J.Folder = Folder;
     J.Size = fstat(Fd, &St) == 0 ? St.st_size : 0;
@@ -207,8 +206,7 @@ QList<QByteArray> TTempJournal::CleanUpAfterEndedProcesses()
         bool AllGone = true;
         for (const QByteArray &Path : ListedPaths(ReadAll(JournalPath))) {
             // Only what the program itself names so: a damaged journal never removes a user's file.
-            struct stat St {
-            };
+            struct stat St {};
             if (!IsTempName(Path.mid(Path.lastIndexOf('/') + 1)) || lstat(Path.constData(), &St) != 0 ||
                 S_ISDIR(St.st_mode))
                 continue;

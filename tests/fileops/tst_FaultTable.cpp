@@ -43,15 +43,13 @@ bool WriteFile(const QByteArray &Path, const QByteArray &Data, int Flags = O_TRU
 
 bool Exists(const QByteArray &Path)
 {
-    struct stat St {
-    };
+    struct stat St {};
     return lstat(Path.constData(), &St) == 0;
 }
 
 struct stat StatOf(const QByteArray &Path)
 {
-    struct stat St {
-    };
+    struct stat St {};
     lstat(Path.constData(), &St);
     return St;
 }
@@ -150,8 +148,7 @@ QByteArray SparsePrint(const QByteArray &Path)
         }
         Pos = Hole;
     }
-    struct stat St {
-    };
+    struct stat St {};
     fstat(Fd, &St);
     close(Fd);
     return QByteArray::number(qint64(St.st_size)) + ' ' + Ranges + Hash.result().toHex();

@@ -31,8 +31,7 @@ bool Touch(const QByteArray &Path)
 
 bool Exists(const QByteArray &Path)
 {
-    struct stat St {
-    };
+    struct stat St {};
     return lstat(Path.constData(), &St) == 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QSet>
+
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -96,7 +97,9 @@ bool SameFile(const struct stat &A, const struct stat &B)
 // The same size, content time and change time: nothing wrote to the file in between.
 bool SameStamp(const struct stat &A, const struct stat &B)
 {
-    const auto Same = [](const timespec &X, const timespec &Y) { return X.tv_sec == Y.tv_sec && X.tv_nsec == Y.tv_nsec; };
+    const auto Same = [](const timespec &X, const timespec &Y) {
+        return X.tv_sec == Y.tv_sec && X.tv_nsec == Y.tv_nsec;
+    };
     return A.st_size == B.st_size && Same(A.st_mtim, B.st_mtim) && Same(A.st_ctim, B.st_ctim);
 }
 
@@ -122,7 +125,6 @@ struct TFd {
     }
     TFd(const TFd &) = delete;
     TFd &operator=(const TFd &) = delete;
-    int Release() { return std::exchange(Fd, -1); }
 };
 
 struct TEntry {
@@ -231,13 +233,13 @@ qint64 ReadFull(int Fd, char *Data, qint64 Size, qint64 Offset)
 class TFileCopyThread::TJob
 {
 public:
-  explicit TJob(TFileCopyThread &Thread)
-      : T(Thread)
-      , Block(std::max<qint64>(Thread.FBufferSize, MinBlockSize))
-      , Sources(ArchiveSources(Thread.List))
-      , TargetArchive(ArchiveTarget(Thread.Target))
-      , Umask(ProcessUmask())
-  {
+    explicit TJob(TFileCopyThread &Thread)
+        : T(Thread)
+        , Block(std::max<qint64>(Thread.FBufferSize, MinBlockSize))
+        , Sources(ArchiveSources(Thread.List))
+        , TargetArchive(ArchiveTarget(Thread.Target))
+        , Umask(ProcessUmask())
+    {
     }
 
     void Run();
@@ -246,7 +248,7 @@ public:
     // the umask as cp does; exact for a move (as mv) and with ApplySourceAttr.
     mode_t ModeForNew(mode_t SourceMode) const;
 
-  private:
+private:
     enum class TCopyResult { Done, Failed, Skipped };
     // What a clash of an incoming file with an existing entry comes to.
     enum class TClash { Replace, WriteBeside, Skip, Fail, Cancel };
@@ -254,8 +256,7 @@ public:
     // a moved folder (Folder set), removed after its files.
     struct TMovedEntry {
         QString SourcePath, DestPath;
-        struct stat Before {
-        }; // the source as it was before its copy
+        struct stat Before {}; // the source as it was before its copy
         QByteArray TargetFolder;
         dev_t Device = 0; // what the job wrote
         ino_t Inode = 0;
@@ -551,8 +552,7 @@ bool TFileCopyThread::TJob::MoveFile(const QString &Source, const QString &Targe
             return true;
         }
         if (errno == EEXIST) {
-            struct stat Existing {
-            };
+            struct stat Existing {};
             lstat(To.constData(), &Existing);
             switch (Clash(Source, DestPath, Existing)) {
             case TClash::Replace:
@@ -625,10 +625,8 @@ void TFileCopyThread::TJob::DeleteMovedSources()
             }
             continue;
         }
-        struct stat Copy {
-        };
-        struct stat Now {
-        };
+        struct stat Copy {};
+        struct stat Now {};
         std::optional<TStr> Kept;
         if (!Durable(Entry))
             Kept = TStr::Trans_CopyForm_Log_Error_NotOnDisk;
@@ -1025,8 +1023,7 @@ bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &Source
         Advance(Gap);
     }
     // A hole at the end has no data to write: the length makes it.
-    struct stat St {
-    };
+    struct stat St {};
     if (!Stopped() && Sparse && fstat(Source, &St) == 0 && St.st_size > Pos) {
         if (ftruncate(Dest, St.st_size) != 0) {
             Error(Text(TStr::Trans_CopyForm_Log_Error_WriteError, SourcePath, DestPath));

@@ -27,8 +27,7 @@ bool OneOf(int Error, std::initializer_list<int> Errors)
 // another process (FUSE) or on another machine.
 bool SyncfsIsNotEnough(int Fd)
 {
-    struct statfs Fs {
-    };
+    struct statfs Fs {};
     if (fstatfs(Fd, &Fs) != 0)
         return true;
     switch (static_cast<unsigned long>(Fs.f_type)) {
@@ -192,8 +191,7 @@ TPlaced TTargetFile::PlaceNew()
         return TPlaced::Failed;
     // No hard links either (FAT, exFAT): look, then rename. Another program taking the name
     // between the two would be replaced; nothing narrower is offered by such a file system.
-    struct stat St {
-    };
+    struct stat St {};
     if (fstatat(FDirFd, FName.constData(), &St, AT_SYMLINK_NOFOLLOW) == 0)
         return TPlaced::Taken;
     if (errno != ENOENT)

@@ -75,6 +75,5 @@ class TTargetFile
     bool FLink = false;
     bool FNeedsOwnSync = false;
     bool FSynced = false;
-    struct stat FWritten {
-    };
+    struct stat FWritten {};
 };
