@@ -1,5 +1,6 @@
 #include "../Unprivileged.h"
 #include "../archives/ArchiveFixtures.h"
+#include "JobWait.h"
 #include "archives/core/ArchiveBusy.h"
 #include "core/FileNameCodec.h"
 #include "fileops/core/Copy_thread.h"
@@ -15,10 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
 #include <dirent.h>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,26 +144,13 @@ public:
     // numbers are read when it has ended.
     bool Wait(TFileCopyThread *Job, const std::function<void()> &Go = {})
     {
-        QEventLoop Loop;
-        bool Ended = false;
-        QObject::connect(Job, &QThread::finished, &Loop, [&] {
+        return WaitForJob(Job, Go, [&] {
             Run.TotalFiles = Job->TotalFiles;
             Run.FilesDone = Job->FilesDone;
             Run.TotalSize = Job->TotalSize;
             Run.DoneSize = Job->DoneSize;
             Run.OverwriteMode = Job->OverwriteMode();
-            Ended = true;
-            Loop.quit();
         });
-        if (Go)
-            Go();
-        else
-            Job->Start();
-        QTimer::singleShot(60000, &Loop, &QEventLoop::quit);
-        Loop.exec();
-        // The events queued before the end.
-        QCoreApplication::processEvents();
-        return Ended;
     }
 
     TRun &Start(TCopyKind Kind, const QStringList &List, const QString &Target = {})

@@ -16,6 +16,7 @@
 #include "folders/ui/ShellIcons.h"
 #include "platform/ProgramFolders.h"
 #include "platform/TempFolder.h"
+#include "platform/TempJournal.h"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -154,6 +155,7 @@ int RunProgram(int Argc, char **Argv)
 
     SetProgramFolders(ResolveProgramFolders(QCoreApplication::applicationDirPath(),
                                             QCoreApplication::applicationDirPath() + QStringLiteral("/../share/orvanel")));
+    TTempJournal::CleanUpAfterEndedProcesses(); // what a killed instance's copies left
     if (!ConfirmFirstStart()) {
         delete LogWindow;
         return 0;

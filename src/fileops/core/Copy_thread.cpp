@@ -1,5 +1,6 @@
 #include "Copy_thread.h"
 
+#include "TargetFile.h"
 #include "TransferList.h"
 #include "archives/core/ArchiveBusy.h"
 #include "archives/core/ArchiveChanges.h"
@@ -13,12 +14,14 @@
 
 #include <QHash>
 #include <QSet>
-#include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +33,11 @@ namespace {
 // Data moves in blocks of at least this size: the setting's 8124 bytes only bound the progress
 // steps, a block that small would make the copy several times slower than cp.
 constexpr qint64 MinBlockSize = 4 * 1024 * 1024;
+
+// A move deletes its sources in batches, each after one sync of the target file system: a sync
+// per small file would cost more than the copy.
+constexpr int DeleteBatchFiles = 1000;
+constexpr qint64 DeleteBatchBytes = 256 * 1024 * 1024;
 
 const QString SourcePlaceholder = QStringLiteral("%SOURCEFILENAME%");
 const QString DestPlaceholder = QStringLiteral("%DESTFILENAME%");
@@ -81,6 +89,15 @@ bool SameFile(const struct stat &A, const struct stat &B)
     return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
 }
 
+// The same size, content time and change time: nothing wrote to the file in between.
+bool SameStamp(const struct stat &A, const struct stat &B)
+{
+    const auto Same = [](const timespec &X, const timespec &Y) {
+        return X.tv_sec == Y.tv_sec && X.tv_nsec == Y.tv_nsec;
+    };
+    return A.st_size == B.st_size && Same(A.st_mtim, B.st_mtim) && Same(A.st_ctim, B.st_ctim);
+}
+
 // True when both paths, links followed, name one file (also through a hard link or bind mount).
 bool SamePath(const QByteArray &A, const QByteArray &B)
 {
@@ -103,7 +120,6 @@ struct TFd {
     }
     TFd(const TFd &) = delete;
     TFd &operator=(const TFd &) = delete;
-    int Release() { return std::exchange(Fd, -1); }
 };
 
 // Makes the folder Name in IntoFd, or takes the folder already there (never a link), and opens it.
@@ -160,13 +176,31 @@ public:
         , Block(std::max<qint64>(Thread.FBufferSize, MinBlockSize))
         , Sources(ArchiveSources(Thread.List))
         , TargetArchive(ArchiveTarget(Thread.Target))
+        , Umask(ProcessUmask())
     {
     }
 
     void Run();
 
+    // The permission bits of a new file or folder made from a source of SourceMode: masked by
+    // the umask as cp does; exact for a move (as mv) and with ApplySourceAttr.
+    mode_t ModeForNew(mode_t SourceMode) const;
+
 private:
     enum class TCopyResult { Done, Failed, Skipped };
+    // What a clash of an incoming file with an existing entry comes to.
+    enum class TClash { Replace, WriteBeside, Skip, Fail, Cancel };
+    // A moved file, whose source is deleted once its copy is on the disk and still the copy; or
+    // a moved folder (Folder set), removed after its files.
+    struct TMovedEntry {
+        QString SourcePath, DestPath;
+        struct stat Before {}; // the source as it was before its copy
+        QByteArray TargetFolder;
+        dev_t Device = 0; // what the job wrote
+        ino_t Inode = 0;
+        bool Synced = false;
+        bool Folder = false;
+    };
 
     bool Stopped() const { return T.Terminated() && !T.FRunsToEnd; }
     // The pause gate, passed before every file and every block; true while the job goes on.
@@ -211,9 +245,28 @@ private:
         const QByteArray &Name, const QString &TargetPath);
     bool TransferFile(const QString &Source, const QString &TargetFolder);
     bool MoveFile(const QString &Source, const QString &TargetFolder);
-    TCopyResult CopyFile(const QString &Source, const QString &TargetFolder);
-    // Copies the open Source into the new file Dest; true when every byte arrived.
+    // Moved, when given, is filled for a move's source delete once the copy is in place.
+    TCopyResult CopyFile(const QString &Source, const QString &TargetFolder, TMovedEntry *Moved = nullptr);
+    // Copies the open Source into the new file Dest, holes kept as holes; true when every byte
+    // arrived.
     bool CopyData(int Source, int Dest, const QString &SourcePath, const QString &DestPath, qint64 Size);
+    // Puts a complete file in place: a new name never replaces anything; a name taken meanwhile
+    // is a clash like any other. Before is the source, Existing the replaced file (when Replace).
+    bool Place(TTargetFile &Out, const QString &Source, const QString &DestPath, const struct stat &Before,
+               bool Replace, struct stat Existing, bool Move);
+    TClash Clash(const QString &Source, const QString &DestPath, const struct stat &Existing);
+    TFileAttributes AttributesFor(const struct stat &Source, const struct stat *Replaced, bool Move) const;
+    void NoteReplaced(const struct stat &Replaced, const QString &DestPath);
+    // The files a job has written, by device and inode, and by their names without regard to
+    // case: a FUSE file system (exFAT) may give one file another inode number under each
+    // spelling of its name.
+    void Remember(dev_t Device, ino_t Inode, const QString &Path);
+    bool WrittenByJob(const QString &Path, const struct stat &St) const;
+    void QueueMoved(TMovedEntry Entry);
+    // Syncs the target file systems of the queued moves, then deletes each source that is
+    // unchanged and whose copy is still the file written; the rest stay and are reported.
+    void DeleteMovedSources();
+    void KeepFolders(const QString &Path);
     // The answer for an existing Dest, asking the user when the mode settles nothing. A side that
     // is an archive entry comes with its stamp; a plain file's is read from the disk.
     TOverwriteAnswer Decide(const QString &Source, const QString &Dest, const TFileStamp *SourceEntry = nullptr,
@@ -226,7 +279,9 @@ private:
 
     TFileCopyThread &T;
     const qint64 Block;
-    std::unique_ptr<char[]> Buffer; // allocated once per job, at the first block that needs it
+    // Allocated once per job, at the first block that needs it; page-aligned, since a copy
+    // through a misaligned buffer took 1.6 times as long.
+    std::unique_ptr<char, decltype(&free)> Buffer{nullptr, &free};
     const std::vector<TArchiveSource> Sources; // the archives of the list's entry lines
     const TFolderLocation TargetArchive;       // FolderType ftFolder for a plain target
     std::vector<TArchiveHold> Holds;           // released at the end of the job, also after a stop
@@ -238,6 +293,13 @@ private:
     std::unordered_map<TFileId, std::vector<TWalkEntry>> Kept;
     qint64 KeptEntries = 0;
     static constexpr qint64 KeepAtMost = 200000; // some 20 MB
+    const mode_t Umask;                        // read once per job
+    std::set<std::pair<dev_t, ino_t>> Written;
+    QHash<QString, QString> WrittenNames; // device, folder and case-folded name -> the path written
+    std::vector<TMovedEntry> Moved; // waiting for their batch's sync
+    int MovedFiles = 0;
+    qint64 MovedBytes = 0;
+    QSet<QString> KeptFolders; // source folders that keep a file, so a move leaves them
 };
 
 // ---- start, counting pass and end ----
@@ -280,6 +342,8 @@ void TFileCopyThread::TJob::Run()
     } catch (const std::exception &E) {
         Log(QStringLiteral("MainForm:CopyThread:Exception:") + QString::fromLocal8Bit(E.what()), lkError, 1000);
     }
+    // Also after a stop: the copies already in place are complete.
+    DeleteMovedSources();
     Holds.clear();
     Log(QStringLiteral("MainForm:CopyThread:Done, terminating"), lkInformation, 10);
     T.RaiseState(csDone);
@@ -448,17 +512,16 @@ bool TFileCopyThread::TJob::TransferFolder(TWalkFolder &Source, const QString &S
             AllDone = false;
         }
     }
-    if (Made && T.ApplySourceAttr)
-        fchmod(Target.Fd, Mode & 07777);
-    else if (Made && (Mode & S_IRWXU) != S_IRWXU) {
-        struct stat St {};
-        if (fstat(Target.Fd, &St) == 0)
-            fchmod(Target.Fd, St.st_mode & 07777 & ~(S_IRWXU & ~Mode));
-    }
-    // A move removes the folder once everything in it has gone; what stayed keeps it.
-    if (T.Kind == ckMove && AllDone && !Stopped() && rmdir(EncodeFileName(SourcePath).constData()) != 0) {
-        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDeleteFolder, SourcePath));
-        return false;
+    // A new folder takes its mode once its files are in: a read-only one could not take them.
+    if (Made)
+        fchmod(Target.Fd, ModeForNew(Mode));
+    // A move removes the folder once everything in it has gone (after its files' batch); what
+    // stayed keeps it.
+    if (T.Kind == ckMove && AllDone && !Stopped()) {
+        TMovedEntry Entry;
+        Entry.SourcePath = SourcePath;
+        Entry.Folder = true;
+        QueueMoved(std::move(Entry));
     }
     return AllDone && !Stopped();
 }
@@ -487,27 +550,29 @@ bool TFileCopyThread::TJob::MoveFile(const QString &Source, const QString &Targe
     if (stat(EncodeFileName(TargetFolder).constData(), &Folder) == 0 && Folder.st_dev == St.st_dev) {
         // A file system without hard links or RENAME_NOREPLACE gets the copy below instead.
         TRenameResult Renamed = RenameNoReplace(From, To, rfCopyInstead);
-        if (Renamed.Error == 0 && !Renamed.CopyInstead)
+        if (Renamed.Error == 0 && !Renamed.CopyInstead) {
+            Remember(St.st_dev, St.st_ino, DestPath);
             return true;
+        }
         if (Renamed.Error == EEXIST) {
-            if (SamePath(From, To)) {
-                Refuse(Text(TStr::Trans_CopyForm_Log_Error_SameFile, Source, DestPath));
-                return false;
-            }
-            switch (Decide(Source, DestPath)) {
-            case TOverwriteAnswer::Overwrite:
-                if (rename(From.constData(), To.constData()) == 0)
+            struct stat Existing {};
+            lstat(To.constData(), &Existing);
+            switch (Clash(Source, DestPath, Existing)) {
+            case TClash::Replace:
+                if (rename(From.constData(), To.constData()) == 0) {
+                    NoteReplaced(Existing, DestPath);
+                    Remember(St.st_dev, St.st_ino, DestPath);
                     return true;
+                }
                 Renamed = {errno};
                 break;
-            case TOverwriteAnswer::RenameExisting:
+            case TClash::WriteBeside:
                 Renamed = RenameNoReplace(From, To, rfCopyInstead);
-                if (Renamed.Error == 0 && !Renamed.CopyInstead)
+                if (Renamed.Error == 0 && !Renamed.CopyInstead) {
+                    Remember(St.st_dev, St.st_ino, DestPath);
                     return true;
+                }
                 break;
-            case TOverwriteAnswer::Skip:
-                Log(QStringLiteral("MainForm:CopyThread:SkippingFile"), lkNotice, 10);
-                return false;
             default:
                 return false;
             }
@@ -517,15 +582,168 @@ bool TFileCopyThread::TJob::MoveFile(const QString &Source, const QString &Targe
             return false;
         }
     }
-    // Another file system (or a bind mount of the same one): copy, then delete the source only
-    // after its copy was complete and closed without error.
-    if (CopyFile(Source, TargetFolder) != TCopyResult::Done)
+    // Another file system (or a bind mount of the same one): copy, then delete the source once
+    // the copy is on the disk (DeleteMovedSources).
+    TMovedEntry Entry;
+    if (CopyFile(Source, TargetFolder, &Entry) != TCopyResult::Done)
         return false;
-    if (unlink(From.constData()) != 0) {
-        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDelete, Source));
-        return false;
-    }
+    QueueMoved(std::move(Entry));
     return true;
+}
+
+void TFileCopyThread::TJob::QueueMoved(TMovedEntry Entry)
+{
+    if (!Entry.Folder) {
+        ++MovedFiles;
+        MovedBytes += Entry.Before.st_size;
+    }
+    Moved.push_back(std::move(Entry));
+    if (MovedFiles >= DeleteBatchFiles || MovedBytes >= DeleteBatchBytes)
+        DeleteMovedSources();
+}
+
+void TFileCopyThread::TJob::DeleteMovedSources()
+{
+    std::vector<TMovedEntry> Batch;
+    std::swap(Batch, Moved);
+    MovedFiles = 0;
+    MovedBytes = 0;
+    // One sync per target file system for the whole batch.
+    std::vector<std::pair<dev_t, bool>> OnDisk;
+    const auto Durable = [&](const TMovedEntry &Entry) {
+        if (Entry.Synced)
+            return true;
+        for (const auto &[Device, Done] : OnDisk)
+            if (Device == Entry.Device)
+                return Done;
+        const TFd Fd(open(Entry.TargetFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const bool Done = Fd.Fd >= 0 && syncfs(Fd.Fd) == 0;
+        OnDisk.emplace_back(Entry.Device, Done);
+        return Done;
+    };
+    for (const TMovedEntry &Entry : Batch) {
+        const QByteArray Source = EncodeFileName(Entry.SourcePath);
+        if (Entry.Folder) {
+            if (!KeptFolders.contains(Entry.SourcePath) && rmdir(Source.constData()) != 0) {
+                Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDeleteFolder, Entry.SourcePath));
+                KeepFolders(Entry.SourcePath);
+            }
+            continue;
+        }
+        struct stat Copy {};
+        struct stat Now {};
+        std::optional<TStr> Kept;
+        if (!Durable(Entry))
+            Kept = TStr::Trans_CopyForm_Log_Error_NotOnDisk;
+        else if (lstat(EncodeFileName(Entry.DestPath).constData(), &Copy) != 0 || Copy.st_dev != Entry.Device ||
+                 Copy.st_ino != Entry.Inode)
+            Kept = TStr::Trans_CopyForm_Log_Error_TargetReplaced;
+        else if (lstat(Source.constData(), &Now) != 0 || !SameFile(Now, Entry.Before) || !SameStamp(Now, Entry.Before))
+            Kept = TStr::Trans_CopyForm_Log_Error_SourceChanged;
+        if (Kept) {
+            Refuse(Text(*Kept, Entry.SourcePath, Entry.DestPath));
+            KeepFolders(Entry.SourcePath);
+        } else if (unlink(Source.constData()) != 0) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDelete, Entry.SourcePath));
+            KeepFolders(Entry.SourcePath);
+        }
+    }
+}
+
+// The folders above a source that stays: the move cannot remove them, and says so once.
+void TFileCopyThread::TJob::KeepFolders(const QString &Path)
+{
+    for (QString Folder = Path; Folder.lastIndexOf(QLatin1Char('/')) > 0;) {
+        Folder.truncate(Folder.lastIndexOf(QLatin1Char('/')));
+        KeptFolders.insert(Folder);
+    }
+}
+
+TFileCopyThread::TJob::TClash TFileCopyThread::TJob::Clash(const QString &Source, const QString &DestPath,
+                                                           const struct stat &Existing)
+{
+    if (SamePath(EncodeFileName(Source), EncodeFileName(DestPath))) {
+        Refuse(Text(TStr::Trans_CopyForm_Log_Error_SameFile, Source, DestPath));
+        return TClash::Fail;
+    }
+    // Where names ignore letter case, IMG.JPG and img.jpg are one file: the second never
+    // replaces the first.
+    if (WrittenByJob(DestPath, Existing)) {
+        Refuse(Text(TStr::Trans_CopyForm_Log_Error_OwnTarget, Source, DestPath));
+        return TClash::Fail;
+    }
+    switch (Decide(Source, DestPath)) {
+    case TOverwriteAnswer::Overwrite:
+        if (S_ISDIR(Existing.st_mode)) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
+            return TClash::Fail;
+        }
+        return TClash::Replace;
+    case TOverwriteAnswer::RenameExisting:
+        return TClash::WriteBeside;
+    case TOverwriteAnswer::Cancel:
+        return TClash::Cancel;
+    default:
+        Log(QStringLiteral("MainForm:CopyThread:SkippingFile"), lkNotice, 10);
+        return TClash::Skip;
+    }
+}
+
+namespace {
+
+QString FoldedKey(dev_t Device, const QString &Path)
+{
+    const QString Name = FileNameOf(Path);
+    return QString::number(quint64(Device)) + QLatin1Char(':') + Path.chopped(Name.size()) + Name.toCaseFolded();
+}
+
+} // namespace
+
+void TFileCopyThread::TJob::Remember(dev_t Device, ino_t Inode, const QString &Path)
+{
+    Written.insert({Device, Inode});
+    WrittenNames.insert(FoldedKey(Device, Path), Path);
+}
+
+bool TFileCopyThread::TJob::WrittenByJob(const QString &Path, const struct stat &St) const
+{
+    if (Written.count({St.st_dev, St.st_ino}) > 0)
+        return true;
+    // Another spelling of a name written: the same file when that name shows the same size and
+    // times to the nanosecond (a different file would have to be changed in the same instant).
+    const QString Spelling = WrittenNames.value(FoldedKey(St.st_dev, Path));
+    struct stat Other {};
+    return !Spelling.isEmpty() && Spelling != Path && lstat(EncodeFileName(Spelling).constData(), &Other) == 0
+        && SameStamp(Other, St);
+}
+
+void TFileCopyThread::TJob::NoteReplaced(const struct stat &Replaced, const QString &DestPath)
+{
+    if (!S_ISDIR(Replaced.st_mode) && Replaced.st_nlink > 1)
+        Log(Text(TStr::Trans_CopyForm_Log_ReplacedHardLink, {}, DestPath), lkInformation, 1000);
+}
+
+mode_t TFileCopyThread::TJob::ModeForNew(mode_t SourceMode) const
+{
+    if (T.Kind == ckMove || T.ApplySourceAttr)
+        return SourceMode & 07777;
+    return SourceMode & 0777 & ~Umask;
+}
+
+// A move keeps the moved file's mode, times and owner (as mv); a copy that replaces a file keeps
+// that file's mode and owner (as cp), and a new copy gets ModeForNew.
+TFileAttributes TFileCopyThread::TJob::AttributesFor(const struct stat &Source, const struct stat *Replaced,
+                                                     bool Move) const
+{
+    TFileAttributes A;
+    A.Mode = Replaced && !Move && !T.ApplySourceAttr ? Replaced->st_mode & 07777 : ModeForNew(Source.st_mode);
+    A.SetOwner = Move || Replaced;
+    A.Uid = Move ? Source.st_uid : Replaced ? Replaced->st_uid : 0;
+    A.Gid = Move ? Source.st_gid : Replaced ? Replaced->st_gid : 0;
+    A.SetTimes = Move || T.ApplySourceDate;
+    A.Times[0] = Source.st_atim;
+    A.Times[1] = Source.st_mtim;
+    return A;
 }
 
 TOverwriteAnswer TFileCopyThread::TJob::Decide(const QString &Source, const QString &Dest,
@@ -573,7 +791,8 @@ void TFileCopyThread::TJob::CountSkipped(qint64 Size)
     ++T.FilesDone;
 }
 
-TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString &Source, const QString &TargetFolder)
+TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString &Source, const QString &TargetFolder,
+                                                                   TMovedEntry *Moved)
 {
     if (!Gate() || T.FOverwriteMode == omCancel)
         return TCopyResult::Skipped;
@@ -588,44 +807,32 @@ TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString
     T.SetCurrent(Source, TargetFolder);
 
     // A clash: never onto the source itself (the same folder, a link, a hard link, a bind
-    // mount), otherwise as the overwrite rules say.
+    // mount), never onto a file of this job, otherwise as the overwrite rules say.
     bool Replace = false;
     struct stat Existing {};
     if (lstat(To.constData(), &Existing) == 0) {
-        if (SamePath(From, To)) {
-            Refuse(Text(TStr::Trans_CopyForm_Log_Error_SameFile, Source, DestPath));
-            CountSkipped(Size);
-            return TCopyResult::Failed;
-        }
-        switch (Decide(Source, DestPath)) {
-        case TOverwriteAnswer::Overwrite:
+        switch (Clash(Source, DestPath, Existing)) {
+        case TClash::Replace:
             Replace = true;
             break;
-        case TOverwriteAnswer::RenameExisting:
+        case TClash::WriteBeside:
             break;
-        case TOverwriteAnswer::Cancel:
+        case TClash::Cancel:
             return TCopyResult::Skipped;
-        default:
-            Log(QStringLiteral("MainForm:CopyThread:SkippingFile"), lkNotice, 10);
+        case TClash::Skip:
             CountSkipped(Size);
             return TCopyResult::Skipped;
-        }
-        if (Replace && S_ISDIR(Existing.st_mode)) {
-            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
+        case TClash::Fail:
             CountSkipped(Size);
             return TCopyResult::Failed;
         }
     }
     T.RaiseCurrentFileChanged();
 
-    // A replacement is written beside the old file and renamed over it once complete, so a
-    // failed or stopped copy leaves the old file as it was.
-    QByteArray Temp;
-    if (Replace)
-        Temp = EncodeFileName(WithSlash(TargetFolder)) + ".ov-copy-"
-            + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
-    const QByteArray &Writing = Replace ? Temp : To;
-
+    // Written under a temporary name and put in place once complete, so that no failed,
+    // stopped or killed copy ever stands under the final name.
+    TTargetFile Out(EncodeFileName(TargetFolder), EncodeFileName(FileNameOf(Source)));
+    struct stat Before = St; // the source before its copy: a move deletes it only unchanged
     bool Complete = false;
     if (S_ISLNK(St.st_mode)) {
         // A link is copied as a link.
@@ -637,7 +844,7 @@ TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString
             return TCopyResult::Failed;
         }
         LinkTarget.truncate(N);
-        if (symlink(LinkTarget.constData(), Writing.constData()) != 0) {
+        if (!Out.CreateLink(LinkTarget)) {
             Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
             CountSkipped(Size);
             return TCopyResult::Failed;
@@ -647,54 +854,92 @@ TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString
         Log(QStringLiteral("MainForm:CopyThread:OpenSource:") + Source, lkInformation, 5);
         // Regular files only: a FIFO or a device is never read as data.
         TFd In(Found && S_ISREG(St.st_mode) ? open(From.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1);
-        if (In.Fd < 0) {
+        if (In.Fd < 0 || fstat(In.Fd, &Before) != 0) {
             Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotOpenSource, Source));
             CountSkipped(Size);
             return TCopyResult::Failed;
         }
         Log(QStringLiteral("MainForm:CopyThread:CreateDest:") + DestPath, lkInformation, 5);
-        TFd Out(open(Writing.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (Out.Fd < 0) {
+        if (!Out.Create()) {
             Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
             CountSkipped(Size);
             return TCopyResult::Failed;
         }
-        Complete = CopyData(In.Fd, Out.Fd, Source, DestPath, Size);
-        // Only a complete copy is stamped; a replacement is on the disk before it replaces.
-        if (Complete) {
-            if (T.ApplySourceDate) {
-                const timespec Times[2] = {St.st_atim, St.st_mtim};
-                futimens(Out.Fd, Times);
-            }
-            if (T.ApplySourceAttr)
-                fchmod(Out.Fd, St.st_mode & 07777);
-            if (Replace && fdatasync(Out.Fd) != 0)
-                Complete = false;
-        }
-        if (close(Out.Release()) != 0 && Complete) {
-            Error(Text(TStr::Trans_CopyForm_Log_Error_WriteError, Source, DestPath));
-            Complete = false;
-        }
-        if (!Complete) {
-            Log(QStringLiteral("MainForm:CopyThread:SkippedFile:FileIncomplete"), lkError, 15);
-            const qint64 Missing = Size - T.CurrentPos.load();
-            if (!Stopped() && Missing > 0)
-                Error(ReplacePlaceholders(Tr(TStr::Trans_CopyForm_Log_Error_CouldNotFinish),
-                    {SourcePlaceholder, QStringLiteral("%SIZE:DIFFERENCE%")},
-                    {DisplayFileName(Source), FormatSize(2, true, Missing)}));
-        }
+        Complete = CopyData(In.Fd, Out.Fd(), Source, DestPath, Size);
+        // A moved file waits for its batch's sync: the disk starts on it meanwhile.
+        if (Complete && Moved)
+            Out.StartWriteBack();
     }
-    if (Replace) {
-        if (Complete && rename(Temp.constData(), To.constData()) != 0) {
-            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
-            Complete = false;
-        }
-        if (!Complete)
-            unlink(Temp.constData());
+    // Only a complete copy gets its attributes. A replacement is on the disk before it
+    // replaces; so is a moved file where one sync of the file system would not reach the disk.
+    if (Complete && !Out.Finish(AttributesFor(Before, Replace ? &Existing : nullptr, Moved != nullptr),
+                                Replace || (Moved && Out.NeedsOwnSync()))) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_WriteError, Source, DestPath));
+        Complete = false;
     }
+    if (!Complete && !S_ISLNK(St.st_mode)) {
+        Log(QStringLiteral("MainForm:CopyThread:SkippedFile:FileIncomplete"), lkError, 15);
+        const qint64 Missing = Size - T.CurrentPos.load();
+        if (!Stopped() && Missing > 0)
+            Error(ReplacePlaceholders(Tr(TStr::Trans_CopyForm_Log_Error_CouldNotFinish),
+                                      {SourcePlaceholder, QStringLiteral("%SIZE:DIFFERENCE%")},
+                                      {DisplayFileName(Source), FormatSize(2, true, Missing)}));
+    }
+    Complete = Complete && Place(Out, Source, DestPath, Before, Replace, Existing, Moved != nullptr);
     ++T.FilesDone;
     T.RaiseFileDone();
-    return Complete ? TCopyResult::Done : TCopyResult::Failed;
+    if (!Complete)
+        return TCopyResult::Failed; // Out removes its temporary file
+    if (Moved) {
+        Moved->SourcePath = Source;
+        Moved->DestPath = DestPath;
+        Moved->Before = Before;
+        Moved->TargetFolder = EncodeFileName(TargetFolder);
+        Moved->Device = Out.Device();
+        Moved->Inode = Out.Inode();
+        Moved->Synced = Out.Synced();
+    }
+    return TCopyResult::Done;
+}
+
+bool TFileCopyThread::TJob::Place(TTargetFile &Out, const QString &Source, const QString &DestPath,
+                                  const struct stat &Before, bool Replace, struct stat Existing, bool Move)
+{
+    // A name taken again and again by someone else ends after a few rounds.
+    for (int Round = 0; Round < 3 && !Replace; ++Round) {
+        switch (Out.PlaceNew()) {
+        case TPlaced::Placed:
+            Remember(Out.Device(), Out.Inode(), DestPath);
+            return true;
+        case TPlaced::Failed:
+            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
+            return false;
+        case TPlaced::Taken:
+            // Taken while the file was written: a clash like one found before.
+            if (lstat(EncodeFileName(DestPath).constData(), &Existing) != 0)
+                continue;
+            switch (Clash(Source, DestPath, Existing)) {
+            case TClash::Replace:
+                if (!Out.Finish(AttributesFor(Before, &Existing, Move), true)) {
+                    Error(Text(TStr::Trans_CopyForm_Log_Error_WriteError, Source, DestPath));
+                    return false;
+                }
+                Replace = true;
+                break;
+            case TClash::WriteBeside:
+                break;
+            default:
+                return false;
+            }
+        }
+    }
+    if (!Replace || !Out.PlaceOver()) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
+        return false;
+    }
+    NoteReplaced(Existing, DestPath);
+    Remember(Out.Device(), Out.Inode(), DestPath);
+    return true;
 }
 
 bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &SourcePath, const QString &DestPath,
@@ -709,12 +954,31 @@ bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &Source
     const qint64 Step = T.FBufferSize;
     bool KernelCopy = true;
     bool Unreadable = false;
+    // Holes are found with SEEK_DATA and SEEK_HOLE and left as holes (as cp does), so that a
+    // sparse disk image does not fill the target; End is where the current data range ends.
+    bool Sparse = true;
     qint64 Pos = 0;
+    qint64 End = 0;
     while (T.CheckPause()) {
+        if (Sparse && Pos >= End) {
+            const off_t Data = lseek(Source, Pos, SEEK_DATA);
+            if (Data < 0 && errno == ENXIO)
+                break; // only a hole up to the end
+            if (Data < 0) {
+                Sparse = false; // not offered here: every byte is read
+                End = std::numeric_limits<qint64>::max();
+            } else {
+                Advance(Data - Pos);
+                Pos = Data;
+                const off_t Hole = lseek(Source, Pos, SEEK_HOLE);
+                End = Hole > Pos ? Hole : std::numeric_limits<qint64>::max();
+            }
+        }
+        const qint64 Want = std::min(Block, End - Pos);
         if (KernelCopy) {
             loff_t In = Pos;
             loff_t Out = Pos;
-            const ssize_t N = copy_file_range(Source, &In, Dest, &Out, size_t(Block), 0);
+            const ssize_t N = copy_file_range(Source, &In, Dest, &Out, size_t(Want), 0);
             if (N > 0) {
                 Pos += N;
                 Advance(N);
@@ -733,8 +997,10 @@ bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &Source
             KernelCopy = false;
         }
         if (!Buffer)
-            Buffer.reset(new char[size_t(Block)]);
-        const qint64 N = ReadFull(Source, Buffer.get(), Block, Pos);
+            Buffer.reset(static_cast<char *>(aligned_alloc(4096, size_t((Block + 4095) / 4096 * 4096))));
+        if (!Buffer)
+            throw std::bad_alloc();
+        const qint64 N = ReadFull(Source, Buffer.get(), Want, Pos);
         if (N == 0)
             break;
         if (N > 0) {
@@ -766,6 +1032,16 @@ bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &Source
         Unreadable = true;
         Pos += Gap;
         Advance(Gap);
+    }
+    // A hole at the end has no data to write: the length makes it.
+    struct stat St {};
+    if (!Stopped() && Sparse && fstat(Source, &St) == 0 && St.st_size > Pos) {
+        if (ftruncate(Dest, St.st_size) != 0) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_WriteError, SourcePath, DestPath));
+            return false;
+        }
+        Advance(St.st_size - Pos);
+        Pos = St.st_size;
     }
     // A stop, an unreadable range, or a source that ended early leaves the copy incomplete.
     return !Stopped() && !Unreadable && Pos >= Size;
