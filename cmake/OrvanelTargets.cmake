@@ -57,6 +57,9 @@ function(ov_test name)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/TsanClone.cpp)
     # Every report fails the test: the program ends with status 66 once it has reported, and a
     # report of a child process (whose status a test may not check) matches the expression.
+    # A test that cannot run under the sanitizer (an address-space limit through prlimit; a
+    # forked child that starts threads without exec, which the sanitizer ends) QSKIPs under
+    # __SANITIZE_THREAD__ saying why, in a function of its own (EACH_FUNCTION).
     list(APPEND env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp halt_on_error=0 exitcode=66")
     set(checks FAIL_REGULAR_EXPRESSION "WARNING: ThreadSanitizer")
   endif()
