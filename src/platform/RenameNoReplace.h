@@ -21,5 +21,7 @@ struct TRenameResult {
 // refused too, the fallback. A change of letter case only, on a file system that ignores case,
 // goes through a free temporary name, because there To already names From itself.
 TRenameResult RenameNoReplace(const QByteArray &From, const QByteArray &To, TRenameFallback Fallback);
+// The same for names relative to the open folder Dir (AT_FDCWD: the working folder).
+TRenameResult RenameNoReplaceAt(int Dir, const QByteArray &From, const QByteArray &To, TRenameFallback Fallback);
 // The same for lossless paths (FileNameCodec) with the checked rename; returns 0 or the errno.
 int RenameNoReplace(const QString &From, const QString &To);

@@ -3,10 +3,10 @@
 #include "ProgramFolders.h"
 #include "TempFolder.h"
 #include "core/FileNameCodec.h"
+#include "core/TempName.h"
 
 #include <QDir>
 #include <QHash>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr char Prefix[] = ".ovtmp-";
 // A record is a tag, the path's length (4 bytes, little-endian) and the path's bytes, so that
 // any byte, a line break included, can stand in a path. A record cut short by a kill is ignored.
 constexpr char Recorded = '+';
@@ -137,20 +136,6 @@ QByteArray ReadAll(const QByteArray &Path)
 }
 
 } // namespace
-
-QByteArray TTempJournal::NewTempName()
-{
-    static constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    QByteArray Name(Prefix);
-    for (int I = 0; I < 10; ++I)
-        Name += Digits[QRandomGenerator::global()->bounded(36)];
-    return Name;
-}
-
-bool TTempJournal::IsTempName(const QByteArray &Name)
-{
-    return Name.startsWith(Prefix) && Name.size() > qsizetype(sizeof Prefix - 1);
-}
 
 QString TTempJournal::Folder()
 {

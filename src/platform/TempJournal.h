@@ -14,11 +14,6 @@
 class TTempJournal
 {
   public:
-    // ".ovtmp-" and 10 random base-36 characters: short enough beside any 255-byte name.
-    static QByteArray NewTempName();
-    // True when Name (a last path component) carries the prefix of NewTempName.
-    static bool IsTempName(const QByteArray &Name);
-
     // Path: absolute bytes (a relative one is taken from the working folder). False when the
     // journal could not be written.
     static bool Record(const QByteArray &Path);

@@ -1,4 +1,5 @@
 #include "platform/ProgramFolders.h"
+#include "core/TempName.h"
 #include "platform/TempJournal.h"
 
 #include <QCoreApplication>
@@ -61,13 +62,13 @@ void tst_TempJournal::initTestCase()
 
 void tst_TempJournal::tempNames()
 {
-    const QByteArray A = TTempJournal::NewTempName(), B = TTempJournal::NewTempName();
+    const QByteArray A = NewTempName(), B = NewTempName();
     QVERIFY(A.startsWith(".ovtmp-"));
     QCOMPARE(A.size(), 17);
     QVERIFY(A != B);
-    QVERIFY(TTempJournal::IsTempName(A));
-    QVERIFY(!TTempJournal::IsTempName(".ovtmp-"));
-    QVERIFY(!TTempJournal::IsTempName("ovtmp-aaaaaaaaaa"));
+    QVERIFY(IsTempName(A));
+    QVERIFY(!IsTempName(".ovtmp-"));
+    QVERIFY(!IsTempName("ovtmp-aaaaaaaaaa"));
 }
 
 // A child records files and ends without forgetting them. The clean-up of a later start removes

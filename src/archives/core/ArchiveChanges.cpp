@@ -379,12 +379,12 @@ class TZipFileSource
             ::fchmod(Fd, 0666 & ~Mask);
         }
         switch (PlaceTempFile(Fd, FTempPath, FTarget, &FIdentity)) {
-        case TPlaced::Done:
+        case TArchivePlaced::Done:
             return 0;
-        case TPlaced::Replaced:
+        case TArchivePlaced::Replaced:
             FReplaced = true;
             return Fail(ZIP_ER_CHANGED);
-        case TPlaced::Failed:
+        case TArchivePlaced::Failed:
             break;
         }
         return Fail(ZIP_ER_WRITE, errno);
@@ -849,12 +849,12 @@ bool AddTo7zip(const QString &Archive, const std::vector<TArchiveAddition> &Addi
         ::fchmod(Fd, 0666 & ~Mask);
     }
     switch (PlaceTempFile(Fd, Temp, Target, &Identity)) {
-    case TPlaced::Done:
+    case TArchivePlaced::Done:
         return true;
-    case TPlaced::Replaced:
+    case TArchivePlaced::Replaced:
         Error = Tr(TStr::Archive_Change_Error_Replaced);
         return false;
-    case TPlaced::Failed:
+    case TArchivePlaced::Failed:
         break;
     }
     Error = ChangeFailedText(QString::fromLocal8Bit(std::strerror(errno)));

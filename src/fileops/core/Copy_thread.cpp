@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
 #include "core/FileNameCodec.h"
+#include "core/ProcessUmask.h"
 #include "folders/core/helper_functions.h"
 #include "platform/FolderWalker.h"
 #include "platform/RenameNoReplace.h"

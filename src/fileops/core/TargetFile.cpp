@@ -1,13 +1,13 @@
 #include "TargetFile.h"
 
+#include "core/TempName.h"
+#include "platform/RenameNoReplace.h"
 #include "platform/TempJournal.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <initializer_list>
 #include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
@@ -17,11 +17,6 @@ namespace {
 // How many fresh temporary names are tried before giving up: ten clashes of 36^10 names mean
 // something else is wrong.
 constexpr int NameTries = 10;
-
-bool OneOf(int Error, std::initializer_list<int> Errors)
-{
-    return std::find(Errors.begin(), Errors.end(), Error) != Errors.end();
-}
 
 // File systems whose syncfs does not promise the data is on the disk: the data lives in
 // another process (FUSE) or on another machine.
@@ -43,16 +38,6 @@ bool SyncfsIsNotEnough(int Fd)
 }
 
 } // namespace
-
-mode_t ProcessUmask()
-{
-    QFile Status(QStringLiteral("/proc/self/status"));
-    if (Status.open(QIODevice::ReadOnly))
-        for (const QByteArray &Line : Status.readAll().split('\n'))
-            if (Line.startsWith("Umask:"))
-                return mode_t(Line.mid(6).trimmed().toUInt(nullptr, 8) & 0777);
-    return 022; // the usual one, for a kernel without the line
-}
 
 TTargetFile::TTargetFile(const QByteArray &Folder, const QByteArray &Name)
     : FFolder(Folder.endsWith('/') ? Folder : Folder + '/')
@@ -79,7 +64,7 @@ bool TTargetFile::MakeTemporary(const std::function<bool(const QByteArray &Name)
     if (!OpenFolder())
         return false;
     for (int Try = 0; Try < NameTries; ++Try) {
-        const QByteArray Name = TTempJournal::NewTempName();
+        const QByteArray Name = NewTempName();
         // Journalled before it exists, so that no kill can leave it unlisted.
         TTempJournal::Record(FFolder + Name);
         if (Make(Name)) {
@@ -174,29 +159,13 @@ TPlaced TTargetFile::PlaceNew()
         FTemp.clear();
         return TPlaced::Placed;
     };
-    if (renameat2(FDirFd, FTemp.constData(), FDirFd, FName.constData(), RENAME_NOREPLACE) == 0)
+    // Where a file system offers neither RENAME_NOREPLACE nor hard links (FAT, exFAT), the rename
+    // follows a look; another program taking the name between the two would be replaced.
+    const TRenameResult Renamed = RenameNoReplaceAt(FDirFd, FTemp, FName, rfCheckedRename);
+    if (Renamed.Error == 0)
         return Placed();
-    if (errno == EEXIST)
-        return TPlaced::Taken;
-    if (!OneOf(errno, {EINVAL, ENOSYS, EOPNOTSUPP}))
-        return TPlaced::Failed;
-    // The file system refuses the flag (FUSE, NFS): a hard link never replaces either.
-    if (linkat(FDirFd, FTemp.constData(), FDirFd, FName.constData(), 0) == 0) {
-        unlinkat(FDirFd, FTemp.constData(), 0);
-        return Placed();
-    }
-    if (errno == EEXIST)
-        return TPlaced::Taken;
-    if (!OneOf(errno, {EPERM, ENOSYS, EOPNOTSUPP, EMLINK}))
-        return TPlaced::Failed;
-    // No hard links either (FAT, exFAT): look, then rename. Another program taking the name
-    // between the two would be replaced; nothing narrower is offered by such a file system.
-    struct stat St {};
-    if (fstatat(FDirFd, FName.constData(), &St, AT_SYMLINK_NOFOLLOW) == 0)
-        return TPlaced::Taken;
-    if (errno != ENOENT)
-        return TPlaced::Failed;
-    return renameat(FDirFd, FTemp.constData(), FDirFd, FName.constData()) == 0 ? Placed() : TPlaced::Failed;
+    errno = Renamed.Error;
+    return Renamed.Error == EEXIST ? TPlaced::Taken : TPlaced::Failed;
 }
 
 bool TTargetFile::PlaceOver()

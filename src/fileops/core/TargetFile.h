@@ -5,9 +5,6 @@
 #include <functional>
 #include <sys/stat.h>
 
-// This process's umask, read without changing it (another thread may be creating a file).
-mode_t ProcessUmask();
-
 // The permission bits, owner and times a written file gets before it is put in place.
 struct TFileAttributes {
     mode_t Mode = 0600;    // permission bits (07777); set-id bits are dropped when the owner cannot be set
@@ -25,7 +22,7 @@ enum class TPlaced : std::uint8_t {
 };
 
 // One file (or symbolic link) written into a target folder under a short temporary name
-// (TTempJournal::NewTempName, created O_EXCL with mode 0600 and journalled), and put in place
+// (NewTempName, created O_EXCL with mode 0600 and journalled), and put in place
 // only once it is complete: a new file with renameat2(RENAME_NOREPLACE), a replacement by
 // rename over the old file. A file that is not put in place is removed when the object ends.
 //
