@@ -210,13 +210,8 @@ private:
         T.CheckPause();
         return !Stopped();
     }
+    // In the log and the window's list.
     void Error(const QString &Message) { T.RaiseError(Message); }
-    // A job that would destroy its own source: in the log and the window's list.
-    void Refuse(const QString &Message)
-    {
-        Log(Message, lkError, 1000);
-        Error(Message);
-    }
 
     // Counts the folder's files and keeps its listing for the pass that follows, so that each
     // folder is read once.
@@ -380,7 +375,7 @@ std::optional<std::vector<TWalkEntry>> TFileCopyThread::TJob::Listing(TWalkFolde
 
 void TFileCopyThread::TJob::LeaveMountRoot(const QString &Path)
 {
-    Refuse(Text(TStr::Trans_CopyForm_Log_Error_MountPointLeft, Path));
+    Error(Text(TStr::Trans_CopyForm_Log_Error_MountPointLeft, Path));
 }
 
 bool TFileCopyThread::TJob::HoldArchives()
@@ -396,7 +391,7 @@ bool TFileCopyThread::TJob::HoldArchives()
             continue;
         TArchiveHold Hold(Archive);
         if (!Hold.Held()) {
-            Refuse(ArchiveBusyText(Type));
+            Error(ArchiveBusyText(Type));
             return false;
         }
         Holds.push_back(std::move(Hold));
@@ -419,14 +414,14 @@ void TFileCopyThread::TJob::CopyPass()
         return;
     }
     if (IsArchiveLine(T.Target)) {
-        Refuse(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, {}, T.Target));
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, {}, T.Target));
         return;
     }
     // A folder that holds the target (also through a bind mount of one of its sub-folders) is
     // refused before anything is copied.
     const int Holder = CountWalk.TopHolding(EncodeFileName(T.Target));
     if (Holder >= 0)
-        Refuse(Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, T.List[Holder], T.Target));
+        Error(Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, T.List[Holder], T.Target));
     TFd TargetFd(-1); // opened for the first folder line
     for (int I = 0; I < T.List.size() && !Stopped(); ++I) {
         const QString &Line = T.List[I];
@@ -455,7 +450,7 @@ void TFileCopyThread::TJob::TransferFolderLine(int Line, const QString &Folder, 
         return;
     // Onto itself: a copy or move into its own parent.
     if (stat(EncodeFileName(Dest).constData(), &Existing) == 0 && SameFile(Source, Existing)) {
-        Refuse(Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, Folder, T.Target));
+        Error(Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, Folder, T.Target));
         return;
     }
     if (TargetFd < 0) {
@@ -642,7 +637,7 @@ void TFileCopyThread::TJob::DeleteMovedSources()
         else if (lstat(Source.constData(), &Now) != 0 || !SameFile(Now, Entry.Before) || !SameStamp(Now, Entry.Before))
             Kept = TStr::Trans_CopyForm_Log_Error_SourceChanged;
         if (Kept) {
-            Refuse(Text(*Kept, Entry.SourcePath, Entry.DestPath));
+            Error(Text(*Kept, Entry.SourcePath, Entry.DestPath));
             KeepFolders(Entry.SourcePath);
         } else if (unlink(Source.constData()) != 0) {
             Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDelete, Entry.SourcePath));
@@ -664,13 +659,13 @@ TFileCopyThread::TJob::TClash TFileCopyThread::TJob::Clash(const QString &Source
                                                            const struct stat &Existing)
 {
     if (SamePath(EncodeFileName(Source), EncodeFileName(DestPath))) {
-        Refuse(Text(TStr::Trans_CopyForm_Log_Error_SameFile, Source, DestPath));
+        Error(Text(TStr::Trans_CopyForm_Log_Error_SameFile, Source, DestPath));
         return TClash::Fail;
     }
     // Where names ignore letter case, IMG.JPG and img.jpg are one file: the second never
     // replaces the first.
     if (WrittenByJob(DestPath, Existing)) {
-        Refuse(Text(TStr::Trans_CopyForm_Log_Error_OwnTarget, Source, DestPath));
+        Error(Text(TStr::Trans_CopyForm_Log_Error_OwnTarget, Source, DestPath));
         return TClash::Fail;
     }
     switch (Decide(Source, DestPath)) {
@@ -1149,7 +1144,7 @@ void TFileCopyThread::TJob::AddToArchive(const TFolderLocation &Into)
         // The archive itself, or a folder holding it, would be written into itself (and a move
         // would delete it).
         if (I == Holder || SamePath(EncodeFileName(Line), EncodeFileName(Into.ArchiveFile))) {
-            Refuse(Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, Line, Into.ArchiveFile));
+            Error(Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, Line, Into.ArchiveFile));
             continue;
         }
         Lines << Line;
@@ -1163,7 +1158,7 @@ void TFileCopyThread::TJob::AddToArchive(const TFolderLocation &Into)
     const std::vector<TArchiveAddition> Additions = CollectAdditions(Lines, Into.InnerFolder, &Skipped);
     // A FIFO, socket or device has no data to store; it stays where it is, also in a move.
     for (const QString &Path : Skipped)
-        Refuse(Text(TStr::Archive_Change_Skipped_Special, Path));
+        Error(Text(TStr::Archive_Change_Skipped_Special, Path));
     std::vector<TArchiveAddition> Taken;
     QHash<QString, size_t> TakenByName; // the file entries of this change, by exact name
     qint64 Total = 0;
@@ -1228,7 +1223,7 @@ void TFileCopyThread::TJob::AddToArchive(const TFolderLocation &Into)
                                                       : TStr::Trans_CopyForm_Log_Error_AddToZipFailed;
         for (const QString &Line : Lines)
             Log(Text(Failed, Line), lkError, 1000);
-        Refuse(Why);
+        Error(Why);
         return;
     }
     Log(QStringLiteral("MainForm:CopyEngine:AddingDone"), lkInformation, 5);
@@ -1249,13 +1244,13 @@ void TFileCopyThread::TJob::AddToArchive(const TFolderLocation &Into)
 void TFileCopyThread::TJob::DeleteEntries(const TArchiveSource &Source)
 {
     if (Source.Type != ftZIP) {
-        Refuse(Tr(Source.Type == ftRAR ? TStr::Trans_MainForm_Delete_RARIsReadOnly : TStr::Trans_MainForm_Delete_7zCanNotDelete));
+        Error(Tr(Source.Type == ftRAR ? TStr::Trans_MainForm_Delete_RARIsReadOnly : TStr::Trans_MainForm_Delete_7zCanNotDelete));
         return;
     }
     const auto Listing = KeptArchiveListing(Source.Archive, Source.Type);
     TZipChange Change(Source.Archive, &Listing->Stamp);
     if (!Change.Opened()) {
-        Refuse(Change.Error());
+        Error(Change.Error());
         return;
     }
     for (const QString &Entry : Source.Entries) {
@@ -1269,7 +1264,7 @@ void TFileCopyThread::TJob::DeleteEntries(const TArchiveSource &Source)
         T.RaiseProgress();
     }
     if (!Change.Commit())
-        Refuse(Change.Error());
+        Error(Change.Error());
 }
 
 // ---- delete ----
@@ -1427,8 +1422,11 @@ void TFileCopyThread::RaiseState(int NewState)
         });
 }
 
+// Every error is a message to the user in the program log too, also when no window shows it
+// any more (after a stop), and the window lists it.
 void TFileCopyThread::RaiseError(const QString &Text)
 {
+    Log(Text, lkError, 1000);
     if (OnCopyError && !Terminated())
         Queue([this, Text] {
             if (!Terminated())

@@ -53,7 +53,8 @@ struct TOverwriteQuestion {
 // OnCurrentFileChanged, OnCopyProgress and OnFileDone are coalesced into one hand-over, posted at
 // most every CoalesceMs and only when the last one has run; each reports the numbers as they are
 // when it runs (OnFileDone the file done last), and a change is reported before the next state
-// change (so before csDone). No event runs after a stop.
+// change (so before csDone). No event runs after a stop. Every error text is also logged (kind
+// lkError, importance 1000) when it occurs, so none is lost with a window closed or a job stopped.
 // The two questions run on the user-interface thread while the worker waits for the answer.
 class TFileCopyThread : public TWorkerThread
 {

@@ -323,7 +323,6 @@ void TCopy_Form::CopyError(const QString &Text)
 {
     FErrorReported = true;
     AddLogLine(Text, true);
-    Log(Text, lkError, 1000);
 }
 
 void TCopy_Form::Terminated()
