@@ -509,7 +509,7 @@ bool TZipChange::AddFile(const QString &Name, const QString &SourceFile)
     const QByteArray Path = EncodeFileName(SourceFile);
     struct stat St;
     if (Entry.isEmpty() || ::lstat(Path.constData(), &St) != 0)
-        return Fail(ChangeFailedText(DisplayFileName(SourceFile)));
+        return Fail(ChangeFailedText(VisibleName(SourceFile)));
     zip_source_t *Source = nullptr;
     if (S_ISREG(St.st_mode)) {
         zip_error_t Error;
@@ -529,7 +529,7 @@ bool TZipChange::AddFile(const QString &Name, const QString &SourceFile)
         if (!Source)
             std::free(Copy);
     } else {
-        return Fail(ChangeFailedText(DisplayFileName(SourceFile))); // a FIFO or device has no data to store
+        return Fail(ChangeFailedText(VisibleName(SourceFile))); // a FIFO or device has no data to store
     }
     if (!Source)
         return FailZip();
@@ -694,7 +694,7 @@ class T7zipWriter
         int Fd = -1;
         if (::lstat(Raw.constData(), &St) != 0 || (S_ISREG(St.st_mode) && (Fd = OpenSourceFile(Raw, St)) < 0) ||
             !(S_ISREG(St.st_mode) || S_ISDIR(St.st_mode) || S_ISLNK(St.st_mode))) {
-            Error = DisplayFileName(Addition.SourcePath); // gone, or no longer a file, folder or link
+            Error = VisibleName(Addition.SourcePath); // gone, or no longer a file, folder or link
             return false;
         }
         std::unique_ptr<archive_entry, decltype(&archive_entry_free)> Entry(archive_entry_new(), archive_entry_free);
@@ -719,7 +719,7 @@ class T7zipWriter
         if (Fd >= 0)
             ::close(Fd);
         if (!Ok && Error.isEmpty())
-            Error = DisplayFileName(Addition.SourcePath);
+            Error = VisibleName(Addition.SourcePath);
         return Ok;
     }
 

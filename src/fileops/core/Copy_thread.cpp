@@ -46,7 +46,7 @@ const QString DestPlaceholder = QStringLiteral("%DESTFILENAME%");
 QString Text(TStr Key, const QString &Source, const QString &Dest = {})
 {
     return ReplacePlaceholders(Tr(Key), {SourcePlaceholder, DestPlaceholder},
-        {DisplayFileName(Source), DisplayFileName(Dest)});
+        {VisibleName(Source), VisibleName(Dest)});
 }
 
 QString WithSlash(const QString &Path)
@@ -879,7 +879,7 @@ TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString
         if (!Stopped() && Missing > 0)
             Error(ReplacePlaceholders(Tr(TStr::Trans_CopyForm_Log_Error_CouldNotFinish),
                                       {SourcePlaceholder, QStringLiteral("%SIZE:DIFFERENCE%")},
-                                      {DisplayFileName(Source), FormatSize(2, true, Missing)}));
+                                      {VisibleName(Source), FormatSize(2, true, Missing)}));
     }
     Complete = Complete && Place(Out, Source, DestPath, Before, Replace, Existing, Moved != nullptr);
     ++T.FilesDone;
@@ -1012,7 +1012,7 @@ bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &Source
         if (T.CancelOnReadError || Pos >= Size) {
             Log(QStringLiteral("MainForm:CopyThread:ReadError:Skipping file"), lkError, 15);
             Error(ReplacePlaceholders(Tr(TStr::Trams_CopyForm_Log_Error_ReadError),
-                {SourcePlaceholder, QStringLiteral("%SOURCEFILEPOS%")}, {DisplayFileName(SourcePath), QString::number(Pos)}));
+                {SourcePlaceholder, QStringLiteral("%SOURCEFILEPOS%")}, {VisibleName(SourcePath), QString::number(Pos)}));
             return false;
         }
         Log(QStringLiteral("MainForm:CopyThread:ReadError:Avoiding skipping"), lkNotice, 10);
@@ -1024,7 +1024,7 @@ bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &Source
         }
         Error(ReplacePlaceholders(Tr(TStr::Trans_CopyForm_Log_Error_ReadErrorZeroed),
             {SourcePlaceholder, QStringLiteral("%SOURCEFILEPOS%"), QStringLiteral("%SIZE%")},
-            {DisplayFileName(SourcePath), QString::number(Pos), QString::number(Gap)}));
+            {VisibleName(SourcePath), QString::number(Pos), QString::number(Gap)}));
         Unreadable = true;
         Pos += Gap;
         Advance(Gap);
@@ -1055,7 +1055,7 @@ void TFileCopyThread::TJob::ExtractSource(const TArchiveSource &Source)
     // a damaged or truncated archive never reached.
     const auto Missing = [&](const QString &Name, TExtractFailure Failure) {
         const QString Entry = Source.Archive + QLatin1Char('/') + Name;
-        Error(Source.Type == ftRAR ? ExtractFailureText(Failure, Source.Type) + QStringLiteral(": ") + DisplayFileName(Entry)
+        Error(Source.Type == ftRAR ? ExtractFailureText(Failure, Source.Type) + QStringLiteral(": ") + VisibleName(Entry)
                                    : Text(FailedText, Entry) + QLatin1Char(' ') + ExtractFailureText(Failure, Source.Type));
         ++T.FilesDone;
         T.RaiseFileDone();
@@ -1070,7 +1070,7 @@ void TFileCopyThread::TJob::ExtractSource(const TArchiveSource &Source)
             Wanted.insert(Found->Path, Found);
         else
             Error(ReplacePlaceholders(Tr(TStr::Archive_Change_Error_EntryMissing), {SourcePlaceholder},
-                {DisplayFileName(Source.Archive + QLatin1Char('/') + Entry)}));
+                {VisibleName(Source.Archive + QLatin1Char('/') + Entry)}));
     }
     const QString Target = WithSlash(T.Target);
     if (Wanted.isEmpty())

@@ -85,7 +85,7 @@ int Percent(qint64 Part, qint64 Whole)
 
 QString FileNamePart(const QString &Path)
 {
-    return DisplayFileName(Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1));
+    return VisibleName(Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
 } // namespace
@@ -225,7 +225,7 @@ void TCopy_Form::Start(TCopyKind Kind, const QStringList &List, const QString &T
     FJob = Job;
     FReload = Reload;
     FTarget = Target;
-    SetRow(rowTarget, DisplayFileName(Target));
+    SetRow(rowTarget, VisibleName(Target));
     FSpeedClock.start();
     Job->Start();
 }
@@ -304,7 +304,7 @@ void TCopy_Form::CurrentFileChanged()
         return;
     SetRow(rowFileName, FileNamePart(FJob->CurrentFile()));
     SetRow(rowFileSize, FormatSize(0, false, FJob->CurrentSize));
-    SetRow(rowTarget, DisplayFileName(FJob->Kind == ckDelete ? FTarget : FJob->CurrentTargetFolder()));
+    SetRow(rowTarget, VisibleName(FJob->Kind == ckDelete ? FTarget : FJob->CurrentTargetFolder()));
     FilesDoneChanged();
 }
 
