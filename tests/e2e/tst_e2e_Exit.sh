@@ -78,6 +78,12 @@ close_box() {
   xdotool key --clearmodifiers alt+F4
 }
 
+# no_partial_copy <case>: the stopped copy left nothing under its name and no temporary file
+no_partial_copy() {
+  [ ! -e "$TO/big.bin" ] || fail "$1: the stopped copy left a partial big.bin"
+  if ls -A "$TO" | grep -q '^\.ovtmp-'; then fail "$1: the stopped copy left a temporary file"; fi
+}
+
 # ended_well <case> <seconds>: exit status 0 within the time, Log.txt written, the source intact
 ended_well() {
   local name=$1 seconds=$2 code=0
@@ -109,6 +115,7 @@ wait_window '^Confirmation' 10 >/dev/null || fail "running-closebox: the second 
 sleep 0.5
 xdotool key Return
 ended_well running-closebox 20
+no_partial_copy running-closebox
 
 echo "-- A running copy, SIGTERM"
 start_program running-sigterm "$WORK/slow"
@@ -116,11 +123,13 @@ sleep 1
 still_copying running-sigterm
 kill -TERM $PID
 ended_well running-sigterm 20
+no_partial_copy running-sigterm
 
 echo "-- A running copy, the console's Terminate"
 start_program running-terminate "$WORK/slow" "Application.Wait(3000)" "Application.Terminate"
 still_copying running-terminate
 ended_well running-terminate 25   # the script waits 3 s first
+no_partial_copy running-terminate
 
 echo "-- An ended job's window kept open, the close box (nothing runs: no question)"
 start_program ended-closebox "$WORK/small"
