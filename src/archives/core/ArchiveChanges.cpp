@@ -367,17 +367,8 @@ class TZipFileSource
     zip_int64_t Place()
     {
         const int Fd = std::exchange(FWriteFd, -1);
-        if (FIdentity.Exists) {
-            struct stat Old;
-            if (::fstat(FReadFd, &Old) == 0) {
-                [[maybe_unused]] const int Owned = ::fchown(Fd, Old.st_uid, Old.st_gid);
-                ::fchmod(Fd, Old.st_mode & 07777);
-            }
-        } else {
-            const mode_t Mask = ::umask(022);
-            ::umask(Mask);
-            ::fchmod(Fd, 0666 & ~Mask);
-        }
+        struct stat Old;
+        GiveArchiveMode(Fd, FIdentity.Exists && ::fstat(FReadFd, &Old) == 0 ? &Old : nullptr);
         switch (PlaceTempFile(Fd, FTempPath, FTarget, &FIdentity)) {
         case TArchivePlaced::Done:
             return 0;
@@ -839,15 +830,7 @@ bool AddTo7zip(const QString &Archive, const std::vector<TArchiveAddition> &Addi
         Error = Stopped ? Tr(TStr::Archive_Change_Error_Stopped) : ChangeFailedText(Reason);
         return false;
     }
-    // The old archive's permissions (and owner, where allowed) go to the new one.
-    if (Exists) {
-        [[maybe_unused]] const int Owned = ::fchown(Fd, Old.st_uid, Old.st_gid);
-        ::fchmod(Fd, Old.st_mode & 07777);
-    } else {
-        const mode_t Mask = ::umask(022);
-        ::umask(Mask);
-        ::fchmod(Fd, 0666 & ~Mask);
-    }
+    GiveArchiveMode(Fd, Exists ? &Old : nullptr);
     switch (PlaceTempFile(Fd, Temp, Target, &Identity)) {
     case TArchivePlaced::Done:
         return true;

@@ -1,5 +1,6 @@
 #include "ArchiveTempFile.h"
 
+#include "core/ProcessUmask.h"
 #include "core/TempName.h"
 #include "platform/TempJournal.h"
 
@@ -32,6 +33,16 @@ int CreateTempFile(const QByteArray &Folder, QByteArray &Path)
     }
     errno = EEXIST;
     return -1;
+}
+
+void GiveArchiveMode(int Fd, const struct stat *Old)
+{
+    if (!Old) {
+        ::fchmod(Fd, 0666 & ~ProcessUmask());
+        return;
+    }
+    [[maybe_unused]] const int Owned = ::fchown(Fd, Old->st_uid, Old->st_gid);
+    ::fchmod(Fd, Old->st_mode & 07777);
 }
 
 void DiscardTempFile(int Fd, const QByteArray &Path)

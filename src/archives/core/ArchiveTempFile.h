@@ -18,6 +18,10 @@ void DiscardTempFile(int Fd, const QByteArray &Path);
 // is removed and errno says why.
 bool RenameTempFile(const QByteArray &Path, const QByteArray &Target);
 
+// A new archive takes the old one's permissions (and owner, where allowed); a first archive
+// (Old null) gets 0666 masked by the umask.
+void GiveArchiveMode(int Fd, const struct stat *Old);
+
 struct TFileIdentity;
 enum class TArchivePlaced { Done, Replaced, Failed };
 // Syncs the finished temporary file Fd, renames Path over Target and syncs the folder, so that
