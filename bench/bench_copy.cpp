@@ -2,9 +2,11 @@
 // progress window does (events handled on this thread, numbers only stored) and prints
 // "<files done> <milliseconds>".
 #include "fileops/core/Copy_thread.h"
+#include "platform/ProgramFolders.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 int main(int Argc, char **Argv)
@@ -15,6 +17,11 @@ int main(int Argc, char **Argv)
         QTextStream(stderr) << "usage: bench_copy <copy|move|delete> <target|-> <path>...\n";
         return 2;
     }
+    // A data folder as the program has, so that temporary files are journalled as there.
+    const QTemporaryDir Data;
+    TProgramFolders Folders;
+    Folders.LogsFolder = Data.path() + QStringLiteral("/Logs/");
+    SetProgramFolders(Folders);
     auto *Job = new TFileCopyThread(8124, false);
     Job->Kind = Args[1] == QLatin1String("delete") ? ckDelete : Args[1] == QLatin1String("move") ? ckMove : ckCopy;
     Job->AskBeforeDelete = false;

@@ -245,7 +245,9 @@ private:
     TCopyResult CopyFile(const QString &Source, const QString &TargetFolder, TMovedEntry *Moved = nullptr);
     // Copies the open Source into the new file Dest, holes kept as holes; true when every byte
     // arrived.
-    bool CopyData(int Source, int Dest, const QString &SourcePath, const QString &DestPath, qint64 Size);
+    // MayHaveHoles: the source has fewer blocks than its size needs (as cp judges it).
+    bool CopyData(int Source, int Dest, const QString &SourcePath, const QString &DestPath, qint64 Size,
+        bool MayHaveHoles);
     // Puts a complete file in place: a new name never replaces anything; a name taken meanwhile
     // is a clash like any other. Before is the source, Existing the replaced file (when Replace).
     bool Place(TTargetFile &Out, const QString &Source, const QString &DestPath, const struct stat &Before,
@@ -861,7 +863,7 @@ TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString
             CountSkipped(Size);
             return TCopyResult::Failed;
         }
-        Complete = CopyData(In.Fd, Out.Fd(), Source, DestPath, Size);
+        Complete = CopyData(In.Fd, Out.Fd(), Source, DestPath, Size, qint64(Before.st_blocks) * 512 < Before.st_size);
         // A moved file waits for its batch's sync: the disk starts on it meanwhile.
         if (Complete && Moved)
             Out.StartWriteBack();
@@ -939,7 +941,7 @@ bool TFileCopyThread::TJob::Place(TTargetFile &Out, const QString &Source, const
 }
 
 bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &SourcePath, const QString &DestPath,
-    qint64 Size)
+    qint64 Size, bool MayHaveHoles)
 {
     const auto Advance = [&](qint64 N) {
         T.CurrentPos += N;
@@ -952,9 +954,9 @@ bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &Source
     bool Unreadable = false;
     // Holes are found with SEEK_DATA and SEEK_HOLE and left as holes (as cp does), so that a
     // sparse disk image does not fill the target; End is where the current data range ends.
-    bool Sparse = true;
+    bool Sparse = MayHaveHoles;
     qint64 Pos = 0;
-    qint64 End = 0;
+    qint64 End = MayHaveHoles ? 0 : std::numeric_limits<qint64>::max();
     while (T.CheckPause()) {
         if (Sparse && Pos >= End) {
             const off_t Data = lseek(Source, Pos, SEEK_DATA);

@@ -88,7 +88,6 @@ bool TTargetFile::Create()
         if (FFd < 0)
             return false;
         fstat(FFd, &FWritten);
-        FNeedsOwnSync = SyncfsIsNotEnough(FFd);
         return true;
     });
 }
@@ -102,6 +101,11 @@ bool TTargetFile::CreateLink(const QByteArray &LinkTarget)
         fstatat(FDirFd, Name.constData(), &FWritten, AT_SYMLINK_NOFOLLOW);
         return true;
     });
+}
+
+bool TTargetFile::NeedsOwnSync() const
+{
+    return FFd < 0 || SyncfsIsNotEnough(FFd);
 }
 
 void TTargetFile::StartWriteBack()

@@ -49,8 +49,8 @@ class TTargetFile
     bool PlaceOver();
 
     // True when a sync of the whole file system does not reach the disk (FUSE, network file
-    // systems): each file is fdatasynced instead. Known after Create.
-    bool NeedsOwnSync() const { return FNeedsOwnSync; }
+    // systems): each file is fdatasynced instead. Asked after Create, before Finish.
+    bool NeedsOwnSync() const;
     bool Synced() const { return FSynced; }
     // The device and inode written; valid after Create or CreateLink.
     dev_t Device() const { return FWritten.st_dev; }
@@ -70,7 +70,6 @@ class TTargetFile
     int FDirFd = -1;
     int FFd = -1;
     bool FLink = false;
-    bool FNeedsOwnSync = false;
     bool FSynced = false;
     struct stat FWritten {};
 };
