@@ -3,8 +3,8 @@
 #include "app/core/ViewLayout.h"
 
 #include <QWidget>
-
 #include <array>
+#include <functional>
 
 class QFrame;
 class QSplitter;
@@ -29,10 +29,17 @@ public:
     void Horizontal_Splitter_1Moved();
     void Horizontal_Splitter_2Moved();
 
-protected:
-    void resizeEvent(QResizeEvent *Event) override;
+    // The widget of window N that Tab and Shift+Tab move the focus to (its list).
+    std::function<QWidget *(int WindowNumber)> WindowFocusWidget;
+    // A window the view style leaves no room is not shown, though its widgets exist.
+    bool WindowShown(int WindowNumber) const;
 
-private:
+  protected:
+    void resizeEvent(QResizeEvent *Event) override;
+    // Tab and Shift+Tab inside the area cycle through the shown windows only.
+    bool focusNextPrevChild(bool Next) override;
+
+  private:
     QSplitter *FVertical_Splitter;     // left column | right column
     QSplitter *FHorizontal_Splitter_1; // the left column: Window 1 over Window 3
     QSplitter *FHorizontal_Splitter_2; // the right column: Window 2 over Window 4

@@ -227,8 +227,7 @@ void TMainForm::CreateFileViews()
         View->SetFolderTree(Tree);
     }
     new TListOptionsMenu(FMainMenu->OptionsPopupMenu(), [this] { return FileView(ActiveFileView()); });
-    for (int N = 1; N < 4; ++N)
-        setTabOrder(FileView(N)->FileList()->CurrentView(), FileView(N + 1)->FileList()->CurrentView());
+    FBrowsingArea->WindowFocusWidget = [this](int N) { return FileView(N)->FileList()->CurrentView(); };
 }
 
 TFileList *TMainForm::FileList(int WindowNumber) const

@@ -9,6 +9,7 @@
 #include "core/MemIniFile.h"
 #include "folders/ui/PlainText.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QItemSelectionModel>
@@ -272,6 +273,9 @@ QStringList TFileView::History() const
 
 void TFileView::InfoBarMouseClick(int ButtonIndex, const QPoint &GlobalPos)
 {
+    // The focus moves here too: a menu's items act on the active window, and the focus that
+    // comes back when the menu closes would otherwise make another window the active one.
+    FFileList->CurrentView()->setFocus(Qt::MouseFocusReason);
     emit FFileList->Entered();
     if (ButtonIndex == 0)
         FFileList->List()->ChangeToParentFolder();
