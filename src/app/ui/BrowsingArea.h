@@ -3,6 +3,7 @@
 #include "app/core/ViewLayout.h"
 
 #include <QWidget>
+
 #include <array>
 #include <functional>
 
@@ -34,12 +35,12 @@ public:
     // A window the view style leaves no room is not shown, though its widgets exist.
     bool WindowShown(int WindowNumber) const;
 
-  protected:
+protected:
     void resizeEvent(QResizeEvent *Event) override;
     // Tab and Shift+Tab inside the area cycle through the shown windows only.
     bool focusNextPrevChild(bool Next) override;
 
-  private:
+private:
     QSplitter *FVertical_Splitter;     // left column | right column
     QSplitter *FHorizontal_Splitter_1; // the left column: Window 1 over Window 3
     QSplitter *FHorizontal_Splitter_2; // the right column: Window 2 over Window 4
