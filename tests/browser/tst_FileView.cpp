@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -51,6 +52,8 @@ class tst_FileView : public QObject
     void historyLengthAndStoredPart();
     void openingAFolderAgainMovesItToTheTop();
     void pathBoxEnterOpensTypedPath();
+    void pathBoxEnterOpensExactlyWhatWasTyped_data();
+    void pathBoxEnterOpensExactlyWhatWasTyped();
     void settingsRoundTrip();
     void badSettingsFallBack();
     void pathBoxColours_data();
@@ -135,6 +138,63 @@ void tst_FileView::pathBoxEnterOpensTypedPath()
     View.PathBox()->activated(View.PathBox()->findText(Dir.path() + "/"));
     QVERIFY(Done.wait(10000));
     QCOMPARE(View.FileList()->List()->CurrentFolder(), Dir.path() + "/");
+}
+
+// Typing offers the history in a drop-down; nothing is appended to the text, and Enter opens
+// the typed text, never a history entry that merely starts with it or differs in case.
+void tst_FileView::pathBoxEnterOpensExactlyWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("History"); // below the temporary folder
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<QString>("Opened");
+    QTest::addColumn<bool>("Offered"); // the drop-down lists the history entry
+    QTest::newRow("a longer entry") << "Downloads/documents.zip/"
+                                    << "Downloads"
+                                    << "Downloads/" << true;
+    QTest::newRow("an entry differing in case") << "Music/"
+                                                << "music/"
+                                                << "music/" << false;
+    QTest::newRow("the entry itself") << "Music/"
+                                      << "Music/"
+                                      << "Music/" << true;
+}
+
+void tst_FileView::pathBoxEnterOpensExactlyWhatWasTyped()
+{
+    QFETCH(QString, History);
+    QFETCH(QString, Typed);
+    QFETCH(QString, Opened);
+    QFETCH(bool, Offered);
+    QTemporaryDir Dir;
+    for (const char *Name : {"Downloads", "Music", "music"})
+        QVERIFY(QDir(Dir.path()).mkpath(Name));
+    QVERIFY(MakeFile(Dir.filePath("Downloads/documents.zip"), 10));
+    TFileView View(1);
+    View.resize(600, 300);
+    View.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&View));
+    QVERIFY(Load(View, Dir.path() + "/"));
+    View.AddToHistory(1, Dir.path() + "/" + History, false);
+    QComboBox *Box = View.PathBox();
+    Box->setFocus();
+    Box->lineEdit()->clear();
+    QTest::keyClicks(Box, Dir.path() + "/" + Typed);
+    QCOMPARE(Box->lineEdit()->text(), Dir.path() + "/" + Typed);
+    QVERIFY(!Box->lineEdit()->hasSelectedText());
+    QCompleter *Completer = Box->lineEdit()->completer();
+    QVERIFY(Completer);
+    QCOMPARE(Completer->completionMode(), QCompleter::PopupCompletion);
+    QCOMPARE(Completer->popup()->isVisible(), Offered);
+    if (Completer->popup()->isVisible())
+        QCOMPARE(Completer->popup()->model()->index(0, 0).data().toString(), Dir.path() + "/" + History);
+    QSignalSpy Changed(View.FileList()->List(), &TFileList::FolderChanged);
+    QSignalSpy Done(View.FileList()->List(), &TFileList::FolderLoadDone);
+    // With the drop-down open the key goes to it, and it hands it on to the box.
+    QTest::keyClick(Completer->popup()->isVisible() ? static_cast<QWidget *>(Completer->popup()) : Box, Qt::Key_Return);
+    QVERIFY(Done.wait(10000));
+    QTest::qWait(50);
+    QCOMPARE(View.FileList()->List()->CurrentFolder(), Dir.path() + "/" + Opened);
+    QCOMPARE(Changed.size(), 1); // opened once
 }
 
 void tst_FileView::settingsRoundTrip()

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -71,6 +72,13 @@ TFileView::TFileView(int WindowNumber, QWidget *Parent)
     FPathBox->setInsertPolicy(QComboBox::NoInsert);
     FPathBox->setMaxVisibleItems(20);
     FPathBox->installEventFilter(this); // the box takes the focus for its edit
+    // The history is offered in a drop-down as the user types; the box's own completer would
+    // append the first match as selected text, which Enter then opens. Paths are case-sensitive.
+    delete FPathBox->completer();
+    auto *Completer = new QCompleter(FPathBox->model(), FPathBox);
+    Completer->setCaseSensitivity(Qt::CaseSensitive);
+    Completer->setCompletionMode(QCompleter::PopupCompletion);
+    FPathBox->lineEdit()->setCompleter(Completer);
     FPathBox->lineEdit()->installEventFilter(this);
     FTreeSplitter->setObjectName(QStringLiteral("TreeSplitter"));
     FTreeSplitter->setHandleWidth(3);
