@@ -54,6 +54,8 @@ class tst_FileView : public QObject
     void pathBoxEnterOpensTypedPath();
     void pathBoxEnterOpensExactlyWhatWasTyped_data();
     void pathBoxEnterOpensExactlyWhatWasTyped();
+    void deletedFolderEmptiesTheList_data();
+    void deletedFolderEmptiesTheList();
     void settingsRoundTrip();
     void badSettingsFallBack();
     void pathBoxColours_data();
@@ -195,6 +197,54 @@ void tst_FileView::pathBoxEnterOpensExactlyWhatWasTyped()
     QTest::qWait(50);
     QCOMPARE(View.FileList()->List()->CurrentFolder(), Dir.path() + "/" + Opened);
     QCOMPARE(Changed.size(), 1); // opened once
+}
+
+// A folder that goes away while a window shows it leaves an empty list under the error text,
+// however it went: removed by another program, moved away, or deleted by another window.
+void tst_FileView::deletedFolderEmptiesTheList_data()
+{
+    QTest::addColumn<QString>("How");
+    QTest::newRow("removed by another program") << "remove";
+    QTest::newRow("moved away") << "move";
+    QTest::newRow("deleted by another window") << "window";
+    QTest::newRow("its parent deleted by another window") << "window, parent";
+}
+
+void tst_FileView::deletedFolderEmptiesTheList()
+{
+    QFETCH(QString, How);
+    QTemporaryDir Dir;
+    const QString Parent = Dir.path() + "/parent", Shown = Parent + "/shown";
+    QVERIFY(QDir().mkpath(Shown + "/inner"));
+    QVERIFY(MakeFile(Shown + "/a.txt", 100) && MakeFile(Shown + "/b.txt", 200));
+    TFileView Other(1), View(2);
+    View.resize(800, 300);
+    View.show();
+    QVERIFY(Load(View, Shown + "/"));
+    QCOMPARE(View.FileList()->List()->Model()->rowCount(), 3);
+    QTRY_VERIFY(View.FileList()->List()->Watching());
+    if (How == "remove") {
+        QVERIFY(QDir(Shown).removeRecursively());
+    } else if (How == "move") {
+        QVERIFY(QDir().rename(Shown, Dir.path() + "/elsewhere"));
+    } else {
+        Other.resize(800, 300);
+        Other.show();
+        QVERIFY(Load(Other, How.endsWith("parent") ? Dir.path() + "/" : Parent + "/"));
+        Other.FileList()->List()->DeleteFileList({How.endsWith("parent") ? Parent : Shown}, true);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(View.FileList()->List()->Model()->rowCount(), 0, 10000);
+    TFolderInformationBar *Bar = View.FolderInfoBar();
+    QTRY_VERIFY(!Bar->Information().AlternativeText.isEmpty());
+    QCOMPARE(Bar->Information().TotalCount, 0);
+    QCOMPARE(Bar->Information().TotalSize, 0);
+    QVERIFY(View.FileList()->List()->FolderNames().isEmpty());
+    QVERIFY(!QFileInfo::exists(Shown));
+    // Going up still works from there.
+    QSignalSpy Done(View.FileList()->List(), &TFileList::FolderLoadDone);
+    View.FileList()->List()->ChangeToParentFolder();
+    QVERIFY(Done.wait(10000));
+    QVERIFY(View.FileList()->List()->CurrentFolder() != Shown + "/");
 }
 
 void tst_FileView::settingsRoundTrip()
