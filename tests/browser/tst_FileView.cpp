@@ -284,6 +284,7 @@ void tst_FileView::settingsRoundTrip()
     QCOMPARE(Ini.ReadString("FileView3", "SystemFileColor", ""), QString::number(0x030201));
     QCOMPARE(Ini.ReadString("FileView3", "ViewStyle", ""), "2");
     QCOMPARE(Ini.ReadString("FileView3", "SortType", ""), "3");
+    QCOMPARE(Ini.ReadString("FileView3", "SplitDevider", ""), "0.3"); // as short as the value is
     const QStringList Keys = Ini.ReadSection("FileView3");
     QCOMPARE(Keys.mid(0, 3), QStringList({"Folder", "DisplayMask", "SortType"}));
     QCOMPARE(Keys.mid(Keys.indexOf("Font.Name"), 10),
