@@ -457,6 +457,7 @@ void TMainForm::Configuration_SettingsClick()
     Host.SaveConfiguration = [this] { ProcessConfiguration(true, true); };
     Host.ProgramPath = QCoreApplication::applicationFilePath();
     Host.LanguagesFolders = ProgramFolders().LanguagesFolders;
+    Host.FileView = [this](int N) { return FileView(N); };
     TSettings_Form Form(ProgramSettings(), Host, this);
     Form.exec();
 }
