@@ -369,7 +369,7 @@ void TSettings_Form::BuildWindowPage(int WindowNumber)
         AddComboBox(W.Page, "Window_ViewStyle_ComboBox",
                     {TStr::Trans_ListOptions_ViewStyle_BigSymbols, TStr::Trans_ListOptions_ViewStyle_SmallSymbols,
                      TStr::Trans_ListOptions_ViewStyle_List, TStr::Trans_ListOptions_ViewStyle_Report});
-    Below->addRow(AddLabel(W.Page, TStr::Trans_ListOptions_ViewStyle), W.ViewStyle);
+    Below->addRow(AddLabel(W.Page, TStr::Trans_SettingsForm_Window_ViewStyle), W.ViewStyle);
     static_cast<QVBoxLayout *>(W.Page->layout())->addLayout(Below);
     static_cast<QVBoxLayout *>(W.Page->layout())->addStretch(1);
     connect(W.Font, &QPushButton::clicked, this, [this, WindowNumber] {
