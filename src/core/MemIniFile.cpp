@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <charconv>
 
 namespace {
 
@@ -222,6 +223,15 @@ void TMemIniFile::WriteFloat(const QString &Section, const QString &Ident, doubl
     QLocale Locale;
     Locale.setNumberOptions(QLocale::OmitGroupSeparator);
     WriteString(Section, Ident, Locale.toString(Value, 'g', 15));
+}
+
+void TMemIniFile::WriteFloat(const QString &Section, const QString &Ident, float Value)
+{
+    char Text[32];
+    const auto Written = std::to_chars(Text, Text + sizeof Text, Value);
+    QString Stored = QString::fromLatin1(Text, Written.ptr - Text);
+    Stored.replace(QLatin1Char('.'), QLocale().decimalPoint()); // the locale's notation, as for doubles
+    WriteString(Section, Ident, Stored);
 }
 
 void TMemIniFile::WriteBool(const QString &Section, const QString &Ident, bool Value)

@@ -32,6 +32,8 @@ public:
     void WriteString(const QString &Section, const QString &Ident, const QString &Value);
     void WriteInteger(const QString &Section, const QString &Ident, qint64 Value);
     void WriteFloat(const QString &Section, const QString &Ident, double Value);
+    // The shortest text that reads back as Value, not the digits of the double it widens to.
+    void WriteFloat(const QString &Section, const QString &Ident, float Value);
     void WriteBool(const QString &Section, const QString &Ident, bool Value);
 
     bool SectionExists(const QString &Section) const;

@@ -10,10 +10,14 @@
 #include "app/ui/MainForm_main.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/ProgramBlock.h"
+#include "base/Log.h"
+#include "base/LogRows.h"
+#include "base/TranslationStrings.h"
 #include "browser/core/FileList.h"
 #include "browser/ui/DriveList_main.h"
 #include "browser/ui/FileListView_main.h"
 #include "browser/ui/FileView_main.h"
+#include "browser/ui/FolderInformationBar.h"
 #include "core/FileNameCodec.h"
 #include "core/WorkerThread.h"
 #include "fileops/ui/Copy_Form_main.h"
@@ -22,6 +26,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QMap>
@@ -31,7 +36,6 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +92,10 @@ private slots:
     void activeWindow();
     void optionsMenuActsOnActiveWindow_data();
     void optionsMenuActsOnActiveWindow();
+    void barMenusActOnTheirOwnWindow_data();
+    void barMenusActOnTheirOwnWindow();
+    void tabCyclesThroughVisibleWindows_data();
+    void tabCyclesThroughVisibleWindows();
     void languageSwitchWhileWorkerLogs();
     void helpOpensExtractedArchive_data();
     void helpOpensExtractedArchive();
@@ -411,6 +419,96 @@ void tst_MainForm::optionsMenuActsOnActiveWindow()
     QCOMPARE(State(1), Other);
     QMetaObject::invokeMethod(Options, "aboutToShow");
     QCOMPARE(Action->isChecked(), Changed.contains('=') ? true : !WasChecked);
+}
+
+// The focus stays in window 1 while the bar of another window is clicked: its menus act on
+// that other window, also once the menu has closed and the focus came back.
+void tst_MainForm::barMenusActOnTheirOwnWindow_data()
+{
+    QTest::addColumn<int>("Window");
+    QTest::addColumn<int>("Button"); // 2 options, 3 drive
+    QTest::addColumn<QString>("Item");
+    QTest::newRow("window 4, hidden files") << 4 << 2 << "ListOptions_ShowHiddenFiles";
+    QTest::newRow("window 3, folder tree") << 3 << 2 << "ListOptions_TreeVisible";
+    QTest::newRow("window 2, drive menu") << 2 << 3 << "";
+}
+
+void tst_MainForm::barMenusActOnTheirOwnWindow()
+{
+    QFETCH(int, Window);
+    QFETCH(int, Button);
+    QFETCH(QString, Item);
+    FForm->FileView(1)->FileList()->CurrentView()->setFocus();
+    QTRY_COMPARE(FForm->ActiveFileView(), 1);
+    const auto State = [this](int N) {
+        const TFileView *View = FForm->FileView(N);
+        return std::pair(View->FileList()->List()->ShowHiddenFiles(), View->TreeVisible());
+    };
+    const auto Before = State(Window), Other = State(1);
+    TFolderInformationBar *Bar = FForm->FileView(Window)->FolderInfoBar();
+    QTest::mouseClick(Bar, Qt::LeftButton, {}, QPoint(Bar->width() - (4 - Button) * Bar->ButtonDistance() + 5, 9));
+    QMenu *Menu = Button == 2 ? FForm->MainMenu()->OptionsPopupMenu() : FForm->MainMenu()->DriveOptionsPopupMenu();
+    QTRY_VERIFY(Menu->isVisible());
+    // The drive menu's items act on the active window: it must still be this one once it closed.
+    int ActiveWhenTriggered = 0;
+    QAction *Action = Item.isEmpty() ? nullptr : FForm->MainMenu()->Item(Item);
+    if (Action) {
+        connect(Action, &QAction::triggered, this, [&] { ActiveWhenTriggered = FForm->ActiveFileView(); });
+        QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Action).center());
+    } else {
+        QTest::keyClick(Menu, Qt::Key_Escape);
+    }
+    QTRY_VERIFY(!Menu->isVisible());
+    QTest::qWait(50); // the focus comes back after the menu
+    QCOMPARE(FForm->ActiveFileView(), Window);
+    QVERIFY(FForm->FileView(Window)->isAncestorOf(FForm->focusWidget()));
+    QCOMPARE(State(1), Other);
+    if (!Action)
+        return;
+    disconnect(Action, &QAction::triggered, this, nullptr);
+    QCOMPARE(ActiveWhenTriggered, Window);
+    if (Item == "ListOptions_ShowHiddenFiles")
+        QCOMPARE(State(Window), std::pair(!Before.first, Before.second));
+    else
+        QCOMPARE(State(Window), std::pair(Before.first, !Before.second));
+}
+
+// Tab and Shift+Tab go from list to list through the windows the view style shows, never into
+// a window that has no room.
+void tst_MainForm::tabCyclesThroughVisibleWindows_data()
+{
+    QTest::addColumn<int>("ViewStyle");
+    QTest::addColumn<bool>("Forward");
+    QTest::addColumn<QList<int>>("Visited"); // starting in window 1
+    QTest::newRow("two windows, Tab") << 2 << true << QList<int>{2, 1, 2};
+    QTest::newRow("two windows, Shift+Tab") << 2 << false << QList<int>{2, 1, 2};
+    QTest::newRow("three windows, Tab") << 3 << true << QList<int>{2, 4, 1};
+    QTest::newRow("three windows, Shift+Tab") << 3 << false << QList<int>{4, 2, 1};
+    QTest::newRow("four windows, Tab") << 4 << true << QList<int>{2, 3, 4, 1};
+    QTest::newRow("four windows, Shift+Tab") << 4 << false << QList<int>{4, 3, 2, 1};
+    QTest::newRow("one window, Tab") << 1 << true << QList<int>{1, 1};
+}
+
+void tst_MainForm::tabCyclesThroughVisibleWindows()
+{
+    QFETCH(int, ViewStyle);
+    QFETCH(bool, Forward);
+    QFETCH(QList<int>, Visited);
+    FForm->View_ViewStyleClick(ViewStyle);
+    FForm->FileView(1)->FileList()->CurrentView()->setFocus();
+    QTRY_COMPARE(FForm->ActiveFileView(), 1);
+    for (int Expected : Visited) {
+        QTest::keyClick(QApplication::focusWidget(), Forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        Forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QTRY_COMPARE(FForm->ActiveFileView(), Expected);
+        QCOMPARE(QApplication::focusWidget(), FForm->FileView(Expected)->FileList()->CurrentView());
+    }
+    // From the path box too: the next window's list.
+    if (ViewStyle == 2) {
+        FForm->FileView(1)->PathBox()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), FForm->FileView(2)->FileList()->CurrentView());
+    }
 }
 
 void tst_MainForm::languageSwitchWhileWorkerLogs()

@@ -2,11 +2,16 @@
 #include "app/core/Configuration.h"
 #include "app/core/RegistrySettings.h"
 #include "app/ui/Settings_main.h"
+#include "base/Log.h"
 #include "base/TranslationStrings.h"
+#include "browser/core/FileList.h"
+#include "browser/ui/FileListView_main.h"
+#include "browser/ui/FileView_main.h"
 #include "platform/SystemInfo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,11 +44,12 @@ class tst_Settings : public QObject
     void saveOnChange();
     void languagePage();
     void applyWritesFolderEntryOnly();
+    void windowPagesShowAndSetTheirWindow();
 
   private:
-    template <typename T> T *Child(const char *Name) const
+    template <typename T> T *Child(const char *Name, QObject *In = nullptr) const
     {
-        T *Found = FForm->findChild<T *>(QString::fromLatin1(Name));
+        T *Found = (In ? In : FForm)->findChild<T *>(QString::fromLatin1(Name));
         if (!Found)
             qFatal("no child %s", Name);
         return Found;
@@ -104,10 +110,9 @@ void tst_Settings::cleanup()
 void tst_Settings::treeShowsPages_data()
 {
     QTest::addColumn<int>("Node");
-    QTest::addColumn<QString>("Panel"); // empty: no page
-    const char *Panels[] = {
-        "General_Panel", "Language_Panel", "Update_Panel", "FileCopy_Panel", "View_Panel", "", "", "", "",
-        "Gimicks_Panel"};
+    QTest::addColumn<QString>("Panel");
+    const char *Panels[] = {"General_Panel", "Language_Panel", "Update_Panel",  "FileCopy_Panel", "View_Panel",
+                            "Window1_Panel", "Window2_Panel",  "Window3_Panel", "Window4_Panel",  "Gimicks_Panel"};
     for (int Node = 0; Node < 10; ++Node)
         QTest::addRow("node %d", Node) << Node << QString::fromLatin1(Panels[Node]);
 }
@@ -354,3 +359,68 @@ void tst_Settings::applyWritesFolderEntryOnly()
 
 QTEST_MAIN(tst_Settings)
 #include "tst_Settings.moc"
+
+// Each "Window" page shows what the options menu set in its window, and applying it sets that
+// window alone.
+void tst_Settings::windowPagesShowAndSetTheirWindow()
+{
+    QVERIFY(!Child<QWidget>("Window1_Panel")->isEnabled()); // no windows: nothing to set
+    TLog::Create(false);
+    const auto Shutdown = qScopeGuard([this] { TLog::Shutdown(FDir.filePath("Log.txt")); });
+    std::array<std::unique_ptr<TFileView>, 4> Views;
+    for (int N = 1; N <= 4; ++N) {
+        Views[size_t(N - 1)] = std::make_unique<TFileView>(N);
+        Views[size_t(N - 1)]->FileList()->List()->SetCurrentFolder(FDir.path() + "/");
+    }
+    TFileView &Third = *Views[2];
+    Third.FileList()->List()->SetShowHiddenFiles(false);
+    Third.FileList()->List()->SetDisplayMask("*.txt");
+    Third.FileList()->SetViewStyle(vsList);
+    FHost.FileView = [&Views](int N) { return Views[size_t(N - 1)].get(); };
+    Open();
+    const auto Page = [this](int N) { return Child<QWidget>(qPrintable(QStringLiteral("Window%1_Panel").arg(N))); };
+    const auto Edit = [&](int N) { return Child<QLineEdit>("Window_DisplayMask_Edit", Page(N)); };
+    const auto Box = [&](int N, const char *Name) { return Child<QCheckBox>(Name, Page(N)); };
+    const auto Style = [&](int N) { return Child<QComboBox>("Window_ViewStyle_ComboBox", Page(N)); };
+    const auto FontButton = [&](int N) { return Child<QPushButton>("Window_Font_Button", Page(N)); };
+    QVERIFY(Page(1)->isEnabled());
+    QCOMPARE(Edit(3)->text(), "*.txt");
+    QVERIFY(!Box(3, "Window_ShowHiddenFiles_CheckBox")->isChecked());
+    QCOMPARE(Style(3)->currentIndex(), int(vsList));
+    QCOMPARE(Edit(1)->text(), "*.*");
+    QVERIFY(Box(1, "Window_ShowHiddenFiles_CheckBox")->isChecked());
+    QCOMPARE(Style(1)->currentIndex(), int(vsReport));
+
+    Edit(2)->setText("*.log");
+    for (const char *Name : {"Window_ShowHiddenFiles_CheckBox", "Window_WatchFolder_CheckBox",
+                             "Window_CalcSubFolderSize_CheckBox", "Window_EnableColoring_CheckBox"})
+        Box(2, Name)->toggle();
+    Style(2)->setCurrentIndex(vsSmallIcons);
+    QFont Chosen = Views[1]->FileList()->font();
+    Chosen.setPointSize(Chosen.pointSize() + 5);
+    Chosen.setItalic(true);
+    FontButton(2)->click();
+    auto *Dialog = FForm->findChild<QFontDialog *>("Window_FontDialog");
+    QVERIFY(Dialog);
+    Dialog->setCurrentFont(Chosen);
+    Dialog->accept();
+    QVERIFY(FontButton(2)->text().contains(QString::number(Chosen.pointSize())));
+    const auto State = [&Views](int N) {
+        const TFileListView *ListView = Views[size_t(N - 1)]->FileList();
+        const TFileList *List = ListView->List();
+        return QStringList{List->DisplayMask(),
+                           QString::number(List->ShowHiddenFiles()),
+                           QString::number(List->WatchFolder()),
+                           QString::number(List->CalcSubFolderSize()),
+                           QString::number(List->EnableColoring()),
+                           QString::number(ListView->ViewStyle()),
+                           QString::number(ListView->font().pointSize()),
+                           QString::number(ListView->font().italic())};
+    };
+    const QStringList Before[4] = {State(1), State(2), State(3), State(4)};
+    Child<QPushButton>("Apply_Button")->click();
+    QCOMPARE(State(2), QStringList({"*.log", "0", "0", "1", "0", QString::number(vsSmallIcons),
+                                    QString::number(Chosen.pointSize()), "1"}));
+    for (int N : {1, 3, 4})
+        QCOMPARE(State(N), Before[N - 1]);
+}

@@ -117,46 +117,46 @@ void tst_FileList::initTestCase()
 
 void tst_FileList::sortOrders_data()
 {
-    // Groups in their order; the items inside a group tie, so their order is left open.
+    // Items of equal value go by name, so that rows keep their places when a folder is read again.
     QTest::addColumn<int>("SortType");
-    QTest::addColumn<QList<QStringList>>("Groups");
-    using G = QList<QStringList>;
+    QTest::addColumn<QStringList>("Order");
     QTest::newRow("name: folders first, then the locale's order")
-        << int(fsFileName) << G{{"A"}, {"b"}, {"B.txt"}, {"c.txt"}, {"d.txt"}};
-    QTest::newRow("size: largest first") << int(fsFileSize) << G{{"A", "b"}, {"d.txt"}, {"B.txt"}, {"c.txt"}};
-    QTest::newRow("date: newest first") << int(fsFileDate) << G{{"A", "b"}, {"c.txt"}, {"d.txt"}, {"B.txt"}};
-    QTest::newRow("attribute: letters before blanks") << int(fsFileAttr) << G{{"A", "b"}, {"d.txt"}, {"B.txt", "c.txt"}};
+        << int(fsFileName) << QStringList{"A", "b", "B.txt", "c.txt", "d.txt"};
+    QTest::newRow("size: largest first") << int(fsFileSize) << QStringList{"A", "b", "d.txt", "B.txt", "c.txt"};
+    QTest::newRow("date: newest first") << int(fsFileDate) << QStringList{"A", "b", "c.txt", "d.txt", "B.txt"};
+    QTest::newRow("attribute: letters before blanks")
+        << int(fsFileAttr) << QStringList{"A", "b", "d.txt", "B.txt", "c.txt"};
+    QTest::newRow("type: all equal") << int(fsFileTypeName) << QStringList{"A", "b", "B.txt", "c.txt", "d.txt"};
+    QTest::newRow("sub folders: all equal")
+        << int(fsSubFolderCount) << QStringList{"A", "b", "B.txt", "c.txt", "d.txt"};
 }
 
 void tst_FileList::sortOrders()
 {
     QFETCH(int, SortType);
-    QFETCH(QList<QStringList>, Groups);
     TFileList List(1);
     List.SetSortType(fsFileName);
     Load(List, FSortKeys);
     List.SetSortType(TFileSortType(SortType));
-    const QStringList Actual = Captions(List);
-    qsizetype First = 0;
-    for (const QStringList &Group : Groups) {
-        const QStringList Got = Actual.mid(First, Group.size());
-        QCOMPARE(QSet<QString>(Got.begin(), Got.end()), QSet<QString>(Group.begin(), Group.end()));
-        First += Group.size();
-    }
-    QCOMPARE(First, Actual.size());
+    QTEST(Captions(List), "Order");
 }
 
 void tst_FileList::sortOrderOfTimes_data()
 {
     QTest::addColumn<std::vector<char>>("IsFolder");
     QTest::addColumn<std::vector<qint64>>("Times");
+    QTest::addColumn<QStringList>("Names"); // none: no name keys
     QTest::addColumn<std::vector<int>>("Order");
     QTest::newRow("newest first, missing last")
-        << std::vector<char>(4, 0) << std::vector<qint64>{100, NoDate, 300, -200} << std::vector<int>{2, 0, 3, 1};
+        << std::vector<char>(4, 0) << std::vector<qint64>{100, NoDate, 300, -200} << QStringList()
+        << std::vector<int>{2, 0, 3, 1};
     QTest::newRow("folders first, whatever their time")
-        << std::vector<char>{0, 1} << std::vector<qint64>{300, NoDate} << std::vector<int>{1, 0};
-    QTest::newRow("equal times keep the given order")
-        << std::vector<char>(4, 0) << std::vector<qint64>{NoDate, 5, NoDate, 5} << std::vector<int>{1, 3, 0, 2};
+        << std::vector<char>{0, 1} << std::vector<qint64>{300, NoDate} << QStringList() << std::vector<int>{1, 0};
+    QTest::newRow("equal times by name") << std::vector<char>(4, 0) << std::vector<qint64>{5, 5, 5, 7}
+                                         << QStringList{"d", "c", "b", "a"} << std::vector<int>{3, 2, 1, 0};
+    QTest::newRow("equal times without names keep the given order")
+        << std::vector<char>(4, 0) << std::vector<qint64>{NoDate, 5, NoDate, 5} << QStringList()
+        << std::vector<int>{1, 3, 0, 2};
 }
 
 void tst_FileList::sortOrderOfTimes()
@@ -165,9 +165,13 @@ void tst_FileList::sortOrderOfTimes()
     Input.SortType = fsFileDate;
     QFETCH(std::vector<char>, IsFolder);
     QFETCH(std::vector<qint64>, Times);
+    QFETCH(QStringList, Names);
     Input.IsFolder = IsFolder;
     for (const qint64 Time : Times)
         Input.Dates.push_back(Time == NoDate ? QDateTime() : QDateTime::fromMSecsSinceEpoch(Time));
+    const QCollator Collator = ListCollator();
+    for (const QString &Name : Names)
+        Input.Keys.push_back(Collator.sortKey(Name));
     QTEST(SortOrder(Input), "Order");
 }
 

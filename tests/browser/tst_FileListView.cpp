@@ -69,6 +69,8 @@ private slots:
     void backgroundGivesRowColour();
     void viewStylesShareOneSelection();
     void headerClickSorts();
+    void columnsFitTheirTexts_data();
+    void columnsFitTheirTexts();
     void folderLineShowsPlainText_data() { AddHostileNames(); }
     void folderLineShowsPlainText();
     void opening_data();
@@ -147,6 +149,53 @@ void tst_FileListView::headerClickSorts()
     QTest::mouseClick(View.ReportView()->header()->viewport(), Qt::LeftButton, {},
                       QPoint(View.ReportView()->header()->sectionViewportPosition(3) + 5, 5));
     QCOMPARE(View.List()->SortType(), fsFileSize);
+}
+
+// The count columns show only while folder sizes are counted (else they would read 0 in every
+// row); the size column is wide enough for every size it shows, counted folders included.
+void tst_FileListView::columnsFitTheirTexts_data()
+{
+    QTest::addColumn<bool>("FolderSizes");
+    QTest::newRow("a large file") << false;
+    QTest::newRow("a folder of large files counted") << true;
+}
+
+void tst_FileListView::columnsFitTheirTexts()
+{
+    QFETCH(bool, FolderSizes);
+    QTemporaryDir Dir;
+    QVERIFY(QDir(Dir.path()).mkpath("sub"));
+    for (const auto &[Name, Size] :
+         {std::pair("big.iso", Q_INT64_C(3145728000)), std::pair("sub/huge.img", Q_INT64_C(42949672960)),
+          std::pair("sub/more.img", Q_INT64_C(42949672960))}) {
+        QFile File(Dir.filePath(Name));
+        QVERIFY(File.open(QIODevice::WriteOnly) && File.resize(Size)); // sparse: no room taken
+    }
+    TFileListView View(1);
+    View.resize(900, 300);
+    View.show();
+    QTreeView *Report = View.ReportView();
+    const auto Width = [&](int Column) { return Report->columnWidth(Column); };
+    QCOMPARE(Width(TFileListModel::colFiles), 0);
+    QCOMPARE(Width(TFileListModel::colSubFolders), 0);
+    QVERIFY(Load(View, Dir.path() + "/"));
+    if (FolderSizes) {
+        View.List()->SetCalcSubFolderSize(true);
+        for (const int Column : {TFileListModel::colFiles, TFileListModel::colSubFolders})
+            QVERIFY(Width(Column) >= Report->header()->sectionSizeHint(Column));
+        QTRY_VERIFY_WITH_TIMEOUT(!View.List()->CountingFolderSizes(), 10000);
+        QCOMPARE(View.List()->Model()->index(0, TFileListModel::colFiles).data().toString(), "2");
+    }
+    TFileListModel *Model = View.List()->Model();
+    QCOMPARE(Model->rowCount(), 2);
+    const QFontMetrics Metrics(Report->font());
+    for (int Row = 0; Row < Model->rowCount(); ++Row) {
+        const QString Text = Model->index(Row, TFileListModel::colSize).data().toString();
+        QVERIFY2(Metrics.horizontalAdvance(Text) + 4 <= Width(TFileListModel::colSize), qPrintable(Text));
+    }
+    View.List()->SetCalcSubFolderSize(false);
+    QCOMPARE(Width(TFileListModel::colFiles), 0);
+    QCOMPARE(Width(TFileListModel::colSubFolders), 0);
 }
 
 void tst_FileListView::folderLineShowsPlainText()

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -51,6 +52,10 @@ class tst_FileView : public QObject
     void historyLengthAndStoredPart();
     void openingAFolderAgainMovesItToTheTop();
     void pathBoxEnterOpensTypedPath();
+    void pathBoxEnterOpensExactlyWhatWasTyped_data();
+    void pathBoxEnterOpensExactlyWhatWasTyped();
+    void deletedFolderEmptiesTheList_data();
+    void deletedFolderEmptiesTheList();
     void settingsRoundTrip();
     void badSettingsFallBack();
     void pathBoxColours_data();
@@ -137,6 +142,111 @@ void tst_FileView::pathBoxEnterOpensTypedPath()
     QCOMPARE(View.FileList()->List()->CurrentFolder(), Dir.path() + "/");
 }
 
+// Typing offers the history in a drop-down; nothing is appended to the text, and Enter opens
+// the typed text, never a history entry that merely starts with it or differs in case.
+void tst_FileView::pathBoxEnterOpensExactlyWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("History"); // below the temporary folder
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<QString>("Opened");
+    QTest::addColumn<bool>("Offered"); // the drop-down lists the history entry
+    QTest::newRow("a longer entry") << "Downloads/documents.zip/"
+                                    << "Downloads"
+                                    << "Downloads/" << true;
+    QTest::newRow("an entry differing in case") << "Music/"
+                                                << "music/"
+                                                << "music/" << false;
+    QTest::newRow("the entry itself") << "Music/"
+                                      << "Music/"
+                                      << "Music/" << true;
+}
+
+void tst_FileView::pathBoxEnterOpensExactlyWhatWasTyped()
+{
+    QFETCH(QString, History);
+    QFETCH(QString, Typed);
+    QFETCH(QString, Opened);
+    QFETCH(bool, Offered);
+    QTemporaryDir Dir;
+    for (const char *Name : {"Downloads", "Music", "music"})
+        QVERIFY(QDir(Dir.path()).mkpath(Name));
+    QVERIFY(MakeFile(Dir.filePath("Downloads/documents.zip"), 10));
+    TFileView View(1);
+    View.resize(600, 300);
+    View.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&View));
+    QVERIFY(Load(View, Dir.path() + "/"));
+    View.AddToHistory(1, Dir.path() + "/" + History, false);
+    QComboBox *Box = View.PathBox();
+    Box->setFocus();
+    Box->lineEdit()->clear();
+    QTest::keyClicks(Box, Dir.path() + "/" + Typed);
+    QCOMPARE(Box->lineEdit()->text(), Dir.path() + "/" + Typed);
+    QVERIFY(!Box->lineEdit()->hasSelectedText());
+    QCompleter *Completer = Box->lineEdit()->completer();
+    QVERIFY(Completer);
+    QCOMPARE(Completer->completionMode(), QCompleter::PopupCompletion);
+    QCOMPARE(Completer->popup()->isVisible(), Offered);
+    if (Completer->popup()->isVisible())
+        QCOMPARE(Completer->popup()->model()->index(0, 0).data().toString(), Dir.path() + "/" + History);
+    QSignalSpy Changed(View.FileList()->List(), &TFileList::FolderChanged);
+    QSignalSpy Done(View.FileList()->List(), &TFileList::FolderLoadDone);
+    // With the drop-down open the key goes to it, and it hands it on to the box.
+    QTest::keyClick(Completer->popup()->isVisible() ? static_cast<QWidget *>(Completer->popup()) : Box, Qt::Key_Return);
+    QVERIFY(Done.wait(10000));
+    QTest::qWait(50);
+    QCOMPARE(View.FileList()->List()->CurrentFolder(), Dir.path() + "/" + Opened);
+    QCOMPARE(Changed.size(), 1); // opened once
+}
+
+// A folder that goes away while a window shows it leaves an empty list under the error text,
+// however it went: removed by another program, moved away, or deleted by another window.
+void tst_FileView::deletedFolderEmptiesTheList_data()
+{
+    QTest::addColumn<QString>("How");
+    QTest::newRow("removed by another program") << "remove";
+    QTest::newRow("moved away") << "move";
+    QTest::newRow("deleted by another window") << "window";
+    QTest::newRow("its parent deleted by another window") << "window, parent";
+}
+
+void tst_FileView::deletedFolderEmptiesTheList()
+{
+    QFETCH(QString, How);
+    QTemporaryDir Dir;
+    const QString Parent = Dir.path() + "/parent", Shown = Parent + "/shown";
+    QVERIFY(QDir().mkpath(Shown + "/inner"));
+    QVERIFY(MakeFile(Shown + "/a.txt", 100) && MakeFile(Shown + "/b.txt", 200));
+    TFileView Other(1), View(2);
+    View.resize(800, 300);
+    View.show();
+    QVERIFY(Load(View, Shown + "/"));
+    QCOMPARE(View.FileList()->List()->Model()->rowCount(), 3);
+    QTRY_VERIFY(View.FileList()->List()->Watching());
+    if (How == "remove") {
+        QVERIFY(QDir(Shown).removeRecursively());
+    } else if (How == "move") {
+        QVERIFY(QDir().rename(Shown, Dir.path() + "/elsewhere"));
+    } else {
+        Other.resize(800, 300);
+        Other.show();
+        QVERIFY(Load(Other, How.endsWith("parent") ? Dir.path() + "/" : Parent + "/"));
+        Other.FileList()->List()->DeleteFileList({How.endsWith("parent") ? Parent : Shown}, true);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(View.FileList()->List()->Model()->rowCount(), 0, 10000);
+    TFolderInformationBar *Bar = View.FolderInfoBar();
+    QTRY_VERIFY(!Bar->Information().AlternativeText.isEmpty());
+    QCOMPARE(Bar->Information().TotalCount, 0);
+    QCOMPARE(Bar->Information().TotalSize, 0);
+    QVERIFY(View.FileList()->List()->FolderNames().isEmpty());
+    QVERIFY(!QFileInfo::exists(Shown));
+    // Going up still works from there.
+    QSignalSpy Done(View.FileList()->List(), &TFileList::FolderLoadDone);
+    View.FileList()->List()->ChangeToParentFolder();
+    QVERIFY(Done.wait(10000));
+    QVERIFY(View.FileList()->List()->CurrentFolder() != Shown + "/");
+}
+
 void tst_FileView::settingsRoundTrip()
 {
     QTemporaryDir Dir;
@@ -174,6 +284,7 @@ void tst_FileView::settingsRoundTrip()
     QCOMPARE(Ini.ReadString("FileView3", "SystemFileColor", ""), QString::number(0x030201));
     QCOMPARE(Ini.ReadString("FileView3", "ViewStyle", ""), "2");
     QCOMPARE(Ini.ReadString("FileView3", "SortType", ""), "3");
+    QCOMPARE(Ini.ReadString("FileView3", "SplitDevider", ""), "0.3"); // as short as the value is
     const QStringList Keys = Ini.ReadSection("FileView3");
     QCOMPARE(Keys.mid(0, 3), QStringList({"Folder", "DisplayMask", "SortType"}));
     QCOMPARE(Keys.mid(Keys.indexOf("Font.Name"), 10),

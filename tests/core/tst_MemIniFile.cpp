@@ -16,6 +16,8 @@ private slots:
     void rewriteReadsTheSame_data();
     void rewriteReadsTheSame();
     void newKeysAndSections();
+    void floatsWrittenAsShortAsTheyAre_data();
+    void floatsWrittenAsShortAsTheyAre();
     void windows1252Fallback();
     void valuesRoundTrip_data();
     void valuesRoundTrip();
@@ -135,6 +137,30 @@ void tst_MemIniFile::newKeysAndSections()
     Again.EraseSection("b");
     QCOMPARE(Again.ReadSections(), QStringList({"A"}));
     QVERIFY(!Again.ValueExists("A", "Flag"));
+}
+
+// A single-precision value (a split ratio) is written as its shortest text, not as the double
+// it widens to ("0.300000011920929"), and reads back as the same value.
+void tst_MemIniFile::floatsWrittenAsShortAsTheyAre_data()
+{
+    QTest::addColumn<float>("Value");
+    QTest::addColumn<QString>("Text");
+    QTest::newRow("0.3") << 0.3f << "0.3";
+    QTest::newRow("a dragged ratio") << 0.4213f << "0.4213";
+    QTest::newRow("one") << 1.0f << "1";
+    QTest::newRow("a half") << 0.5f << "0.5";
+    QTest::newRow("small") << 0.00001f << "1e-05";
+}
+
+void tst_MemIniFile::floatsWrittenAsShortAsTheyAre()
+{
+    QFETCH(float, Value);
+    TMemIniFile Ini(FDir.filePath("floats.ini"));
+    Ini.WriteFloat("S", "Float", Value);
+    QTEST(Ini.ReadString("S", "Float", ""), "Text");
+    QCOMPARE(float(Ini.ReadFloat("S", "Float", 0)), Value);
+    Ini.WriteFloat("S", "Double", 0.1); // a double keeps its 15 digits
+    QCOMPARE(Ini.ReadString("S", "Double", ""), "0.1");
 }
 
 void tst_MemIniFile::windows1252Fallback()

@@ -1,5 +1,6 @@
 #include "BrowsingArea.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QSplitter>
 
@@ -85,4 +86,28 @@ void TBrowsingArea::Horizontal_Splitter_2Moved()
 {
     if (FHorizontal_Splitter_2->height() != 0)
         Ratios.VerticalSplitRight = Share(FHorizontal_Splitter_2->sizes().value(0), FHorizontal_Splitter_2->height());
+}
+
+bool TBrowsingArea::WindowShown(int WindowNumber) const
+{
+    const QFrame *Panel = FileViewPanel(WindowNumber);
+    return Panel->isVisible() && Panel->width() > 0 && Panel->height() > 0;
+}
+
+bool TBrowsingArea::focusNextPrevChild(bool Next)
+{
+    int Current = 0;
+    for (int N = 1; N <= 4 && Current == 0; ++N)
+        if (FileViewPanel(N)->isAncestorOf(QApplication::focusWidget()))
+            Current = N;
+    if (Current == 0 || !WindowFocusWidget)
+        return QWidget::focusNextPrevChild(Next);
+    for (int Step = 1; Step <= 4; ++Step) {
+        const int N = (Current - 1 + (Next ? Step : 4 - Step)) % 4 + 1;
+        if (QWidget *Target = WindowShown(N) ? WindowFocusWidget(N) : nullptr) {
+            Target->setFocus(Next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true; // no window shown: the focus stays
 }

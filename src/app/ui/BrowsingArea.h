@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QFrame;
 class QSplitter;
@@ -29,8 +30,15 @@ public:
     void Horizontal_Splitter_1Moved();
     void Horizontal_Splitter_2Moved();
 
+    // The widget of window N that Tab and Shift+Tab move the focus to (its list).
+    std::function<QWidget *(int WindowNumber)> WindowFocusWidget;
+    // A window the view style leaves no room is not shown, though its widgets exist.
+    bool WindowShown(int WindowNumber) const;
+
 protected:
     void resizeEvent(QResizeEvent *Event) override;
+    // Tab and Shift+Tab inside the area cycle through the shown windows only.
+    bool focusNextPrevChild(bool Next) override;
 
 private:
     QSplitter *FVertical_Splitter;     // left column | right column

@@ -229,8 +229,7 @@ void TMainForm::CreateFileViews()
         View->SetFolderTree(Tree);
     }
     new TListOptionsMenu(FMainMenu->OptionsPopupMenu(), [this] { return FileView(ActiveFileView()); });
-    for (int N = 1; N < 4; ++N)
-        setTabOrder(FileView(N)->FileList()->CurrentView(), FileView(N + 1)->FileList()->CurrentView());
+    FBrowsingArea->WindowFocusWidget = [this](int N) { return FileView(N)->FileList()->CurrentView(); };
 }
 
 TFileList *TMainForm::FileList(int WindowNumber) const
@@ -460,6 +459,7 @@ void TMainForm::Configuration_SettingsClick()
     Host.SaveConfiguration = [this] { ProcessConfiguration(true, true); };
     Host.ProgramPath = QCoreApplication::applicationFilePath();
     Host.LanguagesFolders = ProgramFolders().LanguagesFolders;
+    Host.FileView = [this](int N) { return FileView(N); };
     TSettings_Form Form(ProgramSettings(), Host, this);
     Form.exec();
 }

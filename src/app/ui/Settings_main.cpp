@@ -4,6 +4,10 @@
 #include "app/core/Configuration.h"
 #include "app/core/RegistrySettings.h"
 #include "base/TranslationStrings.h"
+#include "browser/core/FileList.h"
+#include "browser/ui/DriveSelectionBar.h"
+#include "browser/ui/FileListView_main.h"
+#include "browser/ui/FileView_main.h"
 #include "core/MemIniFile.h"
 #include "folders/ui/PlainText.h"
 #include "platform/SystemInfo.h"
@@ -11,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -82,6 +87,8 @@ TSettings_Form::TSettings_Form(TConfiguration &Settings, THost Host, QWidget *Pa
     BuildFileCopyPage();
     BuildViewPage();
     BuildGimicksPage();
+    for (int N = 1; N <= 4; ++N)
+        BuildWindowPage(N);
 
     auto *Buttons = new QHBoxLayout;
     auto AddButton = [&](const char *Name, TStr Caption) {
@@ -336,10 +343,108 @@ void TSettings_Form::BuildGimicksPage()
     connect(FSelectGimick, &QComboBox::currentIndexChanged, this, &TSettings_Form::UpdateEnabled);
 }
 
+void TSettings_Form::BuildWindowPage(int WindowNumber)
+{
+    const TStr Titles[] = {TStr::Trans_SettingsForm_List_Window1, TStr::Trans_SettingsForm_List_Window2,
+                           TStr::Trans_SettingsForm_List_Window3, TStr::Trans_SettingsForm_List_Window4};
+    TWindowPage &W = FWindowPages[size_t(WindowNumber - 1)];
+    W.Page = AddPage(TNode(snWindow1 + WindowNumber - 1), Titles[WindowNumber - 1]);
+    W.Page->setObjectName(QStringLiteral("Window%1_Panel").arg(WindowNumber));
+    auto *Form = new QFormLayout;
+    W.DisplayMask = AddEdit(W.Page, "Window_DisplayMask_Edit");
+    Form->addRow(AddLabel(W.Page, TStr::Trans_SettingsForm_Window_DisplayMask), W.DisplayMask);
+    static_cast<QVBoxLayout *>(W.Page->layout())->addLayout(Form);
+    // The options menu's own captions: the page sets what its items set.
+    W.ShowHiddenFiles = AddCheckBox(W.Page, "Window_ShowHiddenFiles_CheckBox", TStr::Trans_ListOptions_ShowHiddenFiles);
+    W.WatchFolder = AddCheckBox(W.Page, "Window_WatchFolder_CheckBox", TStr::Trans_ListOptions_WatchFolder);
+    W.CalcSubFolderSize =
+        AddCheckBox(W.Page, "Window_CalcSubFolderSize_CheckBox", TStr::Trans_ListOptions_CountFolderSize);
+    W.EnableColoring = AddCheckBox(W.Page, "Window_EnableColoring_CheckBox", TStr::Trans_ListOptions_Coloring_Enabled);
+    auto *Below = new QFormLayout;
+    W.Font = new QPushButton(W.Page);
+    W.Font->setObjectName(QStringLiteral("Window_Font_Button"));
+    W.Font->setAutoDefault(false);
+    Below->addRow(AddLabel(W.Page, TStr::Trans_SettingsForm_Window_Font), W.Font);
+    W.ViewStyle =
+        AddComboBox(W.Page, "Window_ViewStyle_ComboBox",
+                    {TStr::Trans_ListOptions_ViewStyle_BigSymbols, TStr::Trans_ListOptions_ViewStyle_SmallSymbols,
+                     TStr::Trans_ListOptions_ViewStyle_List, TStr::Trans_ListOptions_ViewStyle_Report});
+    Below->addRow(AddLabel(W.Page, TStr::Trans_SettingsForm_Window_ViewStyle), W.ViewStyle);
+    static_cast<QVBoxLayout *>(W.Page->layout())->addLayout(Below);
+    static_cast<QVBoxLayout *>(W.Page->layout())->addStretch(1);
+    connect(W.Font, &QPushButton::clicked, this, [this, WindowNumber] {
+        TWindowPage &Page = FWindowPages[size_t(WindowNumber - 1)];
+        auto *Dialog = new QFontDialog(Page.ChosenFont, this);
+        Dialog->setObjectName(QStringLiteral("Window_FontDialog"));
+        Dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(Dialog, &QFontDialog::fontSelected, this, [this, WindowNumber](const QFont &Font) {
+            FWindowPages[size_t(WindowNumber - 1)].ChosenFont = Font;
+            ShowWindowFont(WindowNumber);
+        });
+        Dialog->open(); // no nested loop: the answer comes through the signal
+    });
+}
+
+void TSettings_Form::ShowWindowFont(int WindowNumber)
+{
+    const TWindowPage &W = FWindowPages[size_t(WindowNumber - 1)];
+    const QString Text = QStringLiteral("%1, %2").arg(W.ChosenFont.family()).arg(W.ChosenFont.pointSize());
+    W.Font->setText(QString(Text).replace(QLatin1Char('&'), QLatin1String("&&")));
+}
+
+void TSettings_Form::FillWindowPage(int WindowNumber)
+{
+    TWindowPage &W = FWindowPages[size_t(WindowNumber - 1)];
+    const TFileView *View = FHost.FileView ? FHost.FileView(WindowNumber) : nullptr;
+    W.Page->setEnabled(View != nullptr);
+    if (!View)
+        return;
+    const TFileListView *ListView = View->FileList();
+    const TFileList *List = ListView->List();
+    W.DisplayMask->setText(List->DisplayMask());
+    W.ShowHiddenFiles->setChecked(List->ShowHiddenFiles());
+    W.WatchFolder->setChecked(List->WatchFolder());
+    W.CalcSubFolderSize->setChecked(List->CalcSubFolderSize());
+    W.EnableColoring->setChecked(List->EnableColoring());
+    W.ChosenFont = ListView->font();
+    ShowWindowFont(WindowNumber);
+    W.ViewStyle->setCurrentIndex(ListView->ViewStyle());
+}
+
+// Only what changed is set, as the options menu would: showing hidden files or a new mask
+// reads the folder again.
+void TSettings_Form::ApplyWindowPage(int WindowNumber)
+{
+    const TWindowPage &W = FWindowPages[size_t(WindowNumber - 1)];
+    TFileView *View = FHost.FileView ? FHost.FileView(WindowNumber) : nullptr;
+    if (!View)
+        return;
+    TFileListView *ListView = View->FileList();
+    TFileList *List = ListView->List();
+    const QString Mask = NormalizeDisplayMask(W.DisplayMask->text());
+    W.DisplayMask->setText(Mask);
+    if (Mask != List->DisplayMask()) {
+        List->SetDisplayMask(Mask);
+        List->LoadCurrentFolder();
+    }
+    if (W.ShowHiddenFiles->isChecked() != List->ShowHiddenFiles())
+        List->SetShowHiddenFiles(W.ShowHiddenFiles->isChecked());
+    if (W.WatchFolder->isChecked() != List->WatchFolder())
+        List->SetWatchFolder(W.WatchFolder->isChecked());
+    if (W.CalcSubFolderSize->isChecked() != List->CalcSubFolderSize())
+        List->SetCalcSubFolderSize(W.CalcSubFolderSize->isChecked());
+    if (W.EnableColoring->isChecked() != List->EnableColoring())
+        List->SetEnableColoring(W.EnableColoring->isChecked());
+    if (W.ChosenFont != ListView->font())
+        ListView->setFont(W.ChosenFont);
+    if (W.ViewStyle->currentIndex() != ListView->ViewStyle())
+        ListView->SetViewStyle(TViewStyle(W.ViewStyle->currentIndex()));
+}
+
 void TSettings_Form::SelectNode(int Node)
 {
     QWidget *Page = Node >= 0 && Node < int(FPageOfNode.size()) ? FPageOfNode[size_t(Node)] : nullptr;
-    FPages->setCurrentWidget(Page ? Page : FNoPage); // the window nodes have no page
+    FPages->setCurrentWidget(Page ? Page : FNoPage);
     for (QTreeWidgetItemIterator It(FTree); *It; ++It)
         if ((*It)->data(0, Qt::UserRole).toInt() == Node && FTree->currentItem() != *It)
             FTree->setCurrentItem(*It);
@@ -417,6 +522,8 @@ void TSettings_Form::Fill()
     FCityName->setText(S.WeatherCityName);
     FCityID->setText(S.WeatherCityID);
     FTemperature->setCurrentIndex(S.WeatherTemperature == QLatin1String("f") ? 1 : 0);
+    for (int N = 1; N <= 4; ++N)
+        FillWindowPage(N);
     UpdateEnabled();
 }
 
@@ -519,6 +626,8 @@ void TSettings_Form::Apply()
     S.WeatherTemperature = FTemperature->currentIndex() == 1 ? QStringLiteral("f") : QStringLiteral("c");
     if (FHost.ApplyDesktopBars)
         FHost.ApplyDesktopBars();
+    for (int N = 1; N <= 4; ++N)
+        ApplyWindowPage(N);
 
     if (S.SaveConfigOnChange && FHost.SaveConfiguration)
         FHost.SaveConfiguration();

@@ -3,6 +3,8 @@
 #include "base/TranslationKeys.h"
 
 #include <QDialog>
+#include <QFont>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -16,6 +18,7 @@ class QRadioButton;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFileView;
 struct TConfiguration;
 
 // The settings dialog: a tree of ten nodes on the left, one page per node on the right, and
@@ -32,6 +35,9 @@ class TSettings_Form : public QDialog
         std::function<void()> SaveConfiguration; // ProcessConfiguration(true, true)
         QString ProgramPath;                     // for the folder entry
         QStringList LanguagesFolders;
+        // The browser windows 1 to 4, whose settings the "Window" pages edit; none: the pages
+        // are disabled.
+        std::function<TFileView *(int WindowNumber)> FileView;
     };
     // Tree nodes, in the order the tree shows them.
     enum TNode : int { snGeneral, snLanguage, snUpdate, snFileCopy, snView, snWindow1, snWindow4 = 8, snGimicks };
@@ -55,6 +61,10 @@ class TSettings_Form : public QDialog
     void BuildFileCopyPage();
     void BuildViewPage();
     void BuildGimicksPage();
+    void BuildWindowPage(int WindowNumber);
+    void FillWindowPage(int WindowNumber);
+    void ApplyWindowPage(int WindowNumber);
+    void ShowWindowFont(int WindowNumber);
     void ShowLanguageAbout();
     void UpdateEnabled();
     void DefaultExplorerClicked(bool Checked);
@@ -92,4 +102,14 @@ class TSettings_Form : public QDialog
     QGroupBox *FWeatherGroup;
     QLineEdit *FCityName, *FCityID;
     QPushButton *FValidateCity;
+    // Window 1 .. 4: what the list options menu sets, per window
+    struct TWindowPage {
+        QWidget *Page;
+        QLineEdit *DisplayMask;
+        QCheckBox *ShowHiddenFiles, *WatchFolder, *CalcSubFolderSize, *EnableColoring;
+        QPushButton *Font; // shows the chosen font, opens the font dialog
+        QComboBox *ViewStyle;
+        QFont ChosenFont;
+    };
+    std::array<TWindowPage, 4> FWindowPages{};
 };

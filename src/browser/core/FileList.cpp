@@ -167,6 +167,7 @@ void TFileList::SetCalcSubFolderSize(bool Calc)
         CreateCalcSubFolderSizeThread();
     else
         CancelCalcSubFolderSizeThread();
+    emit CalcSubFolderSizeChanged();
 }
 
 void TFileList::SetWatchFolder(bool Watch)

@@ -143,6 +143,7 @@ signals:
     void DisplayMaskChanged();
     void SelectedFileChanged();
     void ColorChanged();
+    void CalcSubFolderSizeChanged();
     // Counts and sizes for the information bar; -2 counts while loading, -1 size with no selection.
     void InformationChanged(qint64 TotalCount, qint64 SelectedCount, qint64 TotalSize, qint64 SelectedSize);
     // A status or error text of the location, shown instead of the counts; empty clears it.

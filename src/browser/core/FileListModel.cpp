@@ -167,6 +167,7 @@ void TFileListModel::AppendItem(TFillEntry &&Entry)
     Item.Key = quint64(Index);
     Item.Data.Name = std::move(Entry.Name);
     Item.Data.Size = Entry.Size;
+    FLargestSize = std::max(FLargestSize, Entry.Size);
     Item.Data.Attributes = Entry.Attributes;
     Item.Data.Modified = Entry.Modified;
     Item.Data.ZipEntry = std::move(Entry.ArchiveEntry);
@@ -184,6 +185,7 @@ void TFileListModel::Clear()
     FNameKeys.clear();
     FOrder.clear();
     FRowOf.clear();
+    FLargestSize = 0;
     ++FVersion;
     endResetModel();
 }
@@ -197,9 +199,9 @@ TSortInput TFileListModel::SortInput(TFileSortType SortType) const
     Input.IsFolder.resize(Count);
     for (size_t I = 0; I < Count; ++I)
         Input.IsFolder[I] = IsFolderItem(FItems[I]);
+    Input.Keys = FNameKeys; // every sort orders equal items by name
     switch (SortType) {
     case fsFileName:
-        Input.Keys = FNameKeys;
         break;
     case fsFileTypeName:
     case fsFileAttr:
@@ -271,6 +273,7 @@ void TFileListModel::ApplyChanges(TChanges &&Changes)
         const bool StaysFolder = IsFolderItem(It) && (Entry.Attributes & faDirectory);
         if (!StaysFolder) {
             It.Data.Size = Entry.Size;
+            FLargestSize = std::max(FLargestSize, Entry.Size);
             It.SizeWaiting = false;
         }
         It.Data.Attributes = Entry.Attributes;
@@ -333,6 +336,7 @@ void TFileListModel::SetFolderSize(quint64 Key, qint64 Size, qint64 Files, qint6
         return;
     TItem &It = FItems[size_t(Key)];
     It.Data.Size = Size;
+    FLargestSize = std::max(FLargestSize, Size);
     It.FilesText = QString::number(Files);
     It.SubFoldersText = QString::number(Folders);
     It.SizeWaiting = Waiting;

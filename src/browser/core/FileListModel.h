@@ -81,6 +81,9 @@ public:
     void TakeEntries(std::vector<TFillEntry> &&Entries);
     void ShowTaken();
     quint64 NextKey() const { return FItems.size(); } // the key of the next item taken in
+    // The largest size an item had since the last Clear (counted folder sizes included): what
+    // the size column must show whole.
+    qint64 LargestSize() const { return FLargestSize; }
     void Clear();
     // What a sort by SortType needs; cheap to copy to a worker.
     TSortInput SortInput(TFileSortType SortType) const;
@@ -136,4 +139,5 @@ private:
     std::vector<int> FRowOf;                 // item -> row, -1 once removed; items taken, not shown, have none
     QCollator FCollator = ListCollator();
     quint64 FVersion = 0;
+    qint64 FLargestSize = 0;
 };

@@ -46,13 +46,18 @@ std::vector<int> SortOrder(const TSortInput &Input)
         default: return Keys[A].compare(Keys[B]);
         }
     };
+    // Equal values go by name, unless the names are what was compared.
+    const bool TiesByName = Input.SortType != fsFileName && Input.Keys.size() == Count;
     std::vector<int> Order(Count);
     std::iota(Order.begin(), Order.end(), 0);
     std::stable_sort(Order.begin(), Order.end(), [&](int A, int B) {
         const size_t X = size_t(A), Y = size_t(B);
         if (Input.IsFolder[X] != Input.IsFolder[Y])
             return Input.IsFolder[X] > Input.IsFolder[Y];
-        return Compare(X, Y) < 0;
+        const int Result = Compare(X, Y);
+        if (Result == 0 && TiesByName)
+            return Input.Keys[X].compare(Input.Keys[Y]) < 0;
+        return Result < 0;
     });
     return Order;
 }

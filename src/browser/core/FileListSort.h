@@ -17,7 +17,7 @@
 struct TSortInput {
     TFileSortType SortType = fsFileName;
     std::vector<char> IsFolder;
-    std::vector<QCollatorSortKey> Keys; // fsFileName: the names' collation keys
+    std::vector<QCollatorSortKey> Keys; // the names' collation keys: fsFileName, and equal items
     std::vector<QString> Texts;         // fsFileTypeName, fsFileAttr: collated where sorted
     std::vector<qint64> Numbers;        // counts and sizes, larger first
     std::vector<QDateTime> Dates;       // the date sorts: newest first, a missing one last;
@@ -31,8 +31,9 @@ constexpr qint64 NoDate = std::numeric_limits<qint64>::min();
 // locale, whose plain code-point order would put "B.txt" before "apple".
 QCollator ListCollator();
 
-// The items in sorted order (item indexes): folders first, then by the sort type's value; ties
-// keep the items' given order. Safe on any thread.
+// The items in sorted order (item indexes): folders first, then by the sort type's value, equal
+// values by name (Keys), so that rows keep their places when a folder is read again; only
+// without Keys do ties keep the items' given order. Safe on any thread.
 std::vector<int> SortOrder(const TSortInput &Input);
 
 // Works out a sort order of a large list away from the user-interface thread.

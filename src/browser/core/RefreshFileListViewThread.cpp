@@ -99,19 +99,28 @@ void TRefreshFileListViewThread::Execute()
     std::vector<TFillEntry> Scan;
     QString Failure;
     Engine.OnAddEntry = [&](const TFillEntry &Entry, bool &) { Scan.push_back(Entry); };
-    Engine.OnMessage = [&](const QString &Text, int) { Failure = Text; };
+    // A mask that does not compile (code 0) was said by the load already; the folder was read.
+    Engine.OnMessage = [&](const QString &Text, int Code) {
+        if (Code != 0)
+            Failure = Text;
+    };
     Engine.Terminated = [this] { return Terminated(); };
     Engine.Fill();
     if (Terminated())
         return;
+    // A folder that cannot be read any more (it is gone, say) lists nothing under its error.
+    if (!Failure.isEmpty())
+        Scan.clear();
+    TFileListModel::TChanges Changes = CompareRefresh(Snapshot, std::move(Scan), FChangeFlags);
     if (!Failure.isEmpty()) {
         Synchronize([&] {
+            if (OnChanges && FChangeFlags)
+                OnChanges(std::move(Changes));
             if (OnMessage)
                 OnMessage(Failure);
         });
         return;
     }
-    TFileListModel::TChanges Changes = CompareRefresh(Snapshot, std::move(Scan), FChangeFlags);
     if (FChangeFlags && !Terminated())
         Synchronize([&] {
             if (OnChanges)

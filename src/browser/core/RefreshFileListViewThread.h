@@ -48,9 +48,9 @@ void UpdateFolderNames(QSet<QString> &FolderNames, const TFileListModel &Model,
 // Handlers, set by the owner before Start(), run on the user-interface thread while the worker
 // waits, never after a Detach():
 // - OnSnapshot first, returning RefreshSnapshot of the list;
-// - then either OnChanges once with all the differences (not called when there are none), or
-//   OnMessage with the error text when the folder could not be read completely (it is gone, say);
-//   a failed read changes nothing in the list.
+// - then OnChanges once with all the differences (not called when there are none);
+// - when the folder could not be read completely (it is gone, say), the differences remove every
+//   item, and OnMessage follows with the error text: the list shows nothing that may be gone.
 // The completion handler may read ChangeFlags().
 class TRefreshFileListViewThread : public TWorkerThread
 {

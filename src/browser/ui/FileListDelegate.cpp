@@ -85,6 +85,17 @@ const QStaticText &TFileListDelegate::CellText(const QStyleOptionViewItem &Optio
     return *Found;
 }
 
+int TFileListDelegate::TextMargin(const QWidget *Widget)
+{
+    const QStyle *Style = Widget ? Widget->style() : QApplication::style();
+    return Style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Widget) + 1;
+}
+
+int TFileListDelegate::ColumnWidthFor(const QWidget *View, const QString &Text)
+{
+    return View->fontMetrics().horizontalAdvance(Text) + 2 * TextMargin(View);
+}
+
 // Draws a report cell as the style would, but lays its text out once and keeps it: the style
 // lays every cell's text out twice per paint, which was most of the time a window of many rows
 // spent painting while a huge folder loads.
@@ -94,7 +105,7 @@ void TFileListDelegate::PaintReportCell(QPainter *Painter, QStyleOptionViewItem 
     const QStyle *Style = Widget ? Widget->style() : QApplication::style();
     Style->drawPrimitive(QStyle::PE_PanelItemViewItem, &Option, Painter, Widget);
 
-    const int Margin = Style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Widget) + 1;
+    const int Margin = TextMargin(Widget);
     QRect Rect = Option.rect.adjusted(Margin, 0, -Margin, 0);
     const bool Selected = Option.state & QStyle::State_Selected;
     const bool Enabled = Option.state & QStyle::State_Enabled;

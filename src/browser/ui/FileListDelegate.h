@@ -27,11 +27,14 @@ class TFileListDelegate : public QStyledItemDelegate
     bool GridLines = false; // cell borders in report style
 
     void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
+    // The width of a report column that shows Text whole in View's font.
+    static int ColumnWidthFor(const QWidget *View, const QString &Text);
 
   protected:
     void initStyleOption(QStyleOptionViewItem *Option, const QModelIndex &Index) const override;
 
   private:
+    static int TextMargin(const QWidget *Widget); // on either side of a cell's text
     QIcon IconOf(const QModelIndex &Index) const;
     QColor TextColor(const QModelIndex &Index) const; // by the entry's attributes
     void PaintReportCell(QPainter *Painter, QStyleOptionViewItem &Option, const QColor &Color) const;

@@ -3,6 +3,7 @@
 #include "FileListDelegate.h"
 #include "FileReportView.h"
 #include "app/core/Configuration.h"
+#include "base/TranslationStrings.h"
 #include "browser/core/FileList.h"
 #include "browser/core/FileListModel.h"
 #include "core/TransferList.h"
@@ -24,6 +25,8 @@
 namespace {
 
 const int ColumnWidths[TFileListModel::ColumnCount] = {200, 60, 70, 70, 120, 130, 50, 120, 120};
+// Shown while folder sizes are counted; hidden otherwise, as they would only show zeros.
+constexpr TFileListModel::TColumn CountColumns[] = {TFileListModel::colFiles, TFileListModel::colSubFolders};
 
 QColor StoredColor(const QColor &Color)
 {
@@ -71,6 +74,16 @@ TFileListView::TFileListView(int WindowNumber, QWidget *Parent)
                             || Column == TFileListModel::colAccessedOn;
         FReport->setColumnWidth(Column, IsDate ? qMax(ColumnWidths[Column], DateWidth) : ColumnWidths[Column]);
     }
+    ShowCountColumns();
+    connect(FList, &TFileList::CalcSubFolderSizeChanged, this, [this] {
+        ShowCountColumns();
+        FitSizeColumn(true);
+    });
+    // Sizes arrive with new rows, with a refresh and with the folder size count.
+    const auto Fit = [this] { FitSizeColumn(); };
+    connect(FList->Model(), &QAbstractItemModel::rowsInserted, this, Fit);
+    connect(FList->Model(), &QAbstractItemModel::layoutChanged, this, Fit);
+    connect(FList->Model(), &QAbstractItemModel::dataChanged, this, Fit);
     FIcons->setUniformItemSizes(true);
     FIcons->setResizeMode(QListView::Adjust);
     FStack->setContentsMargins(0, 0, 0, 0);
@@ -186,6 +199,35 @@ void TFileListView::SetBackgroundColor(const QColor &Color)
     }
     Repaint();
     emit FList->ColorChanged();
+}
+
+void TFileListView::ShowCountColumns()
+{
+    for (const int Column : CountColumns) {
+        const int Shown = qMax(ColumnWidths[Column], FReport->header()->sectionSizeHint(Column));
+        FReport->setColumnWidth(Column, FList->CalcSubFolderSize() ? qMax(Shown, FReport->columnWidth(Column)) : 0);
+    }
+}
+
+void TFileListView::FitSizeColumn(bool Force)
+{
+    const qint64 Largest = FList->Model()->LargestSize();
+    if (!Force && Largest <= FFittedSize)
+        return;
+    FFittedSize = Largest;
+    int Needed = TFileListDelegate::ColumnWidthFor(FReport, FormatSize(0, false, Largest));
+    if (FList->CalcSubFolderSize())
+        Needed =
+            qMax(Needed, TFileListDelegate::ColumnWidthFor(FReport, Tr(TStr::FileListView_Size_FolderSizeCalculating)));
+    if (FReport->columnWidth(TFileListModel::colSize) < Needed)
+        FReport->setColumnWidth(TFileListModel::colSize, Needed);
+}
+
+void TFileListView::changeEvent(QEvent *Event)
+{
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange)
+        FitSizeColumn(true);
 }
 
 void TFileListView::Repaint()

@@ -67,10 +67,17 @@ signals:
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
 
-private:
+  private:
     void SetColor(QColor TFileListDelegate::*Field, const QColor &Color);
     void Repaint();
+    // The "Files" and "Sub folders" columns hold counts only while folder sizes are counted:
+    // width 0 (the user may still widen them) until then.
+    void ShowCountColumns();
+    // The size column grows to its widest text; it never narrows by itself, so a width the user
+    // chose stays. Force measures again (a new font, the "waiting" text).
+    void FitSizeColumn(bool Force = false);
     std::pair<int, int> VisibleRows() const;
     // Opens a progress window in front and starts the job the list allowed in it.
     void StartCopyJob(const TFileList::TCopyJob &Job);
@@ -84,4 +91,5 @@ private:
     QStackedLayout *FStack;
     TViewStyle FViewStyle = vsReport;
     QColor FBackgroundColor{Qt::white};
+    qint64 FFittedSize = -1; // the size the size column was last made wide enough for
 };

@@ -9,7 +9,9 @@
 #include "core/MemIniFile.h"
 #include "folders/ui/PlainText.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -70,6 +72,13 @@ TFileView::TFileView(int WindowNumber, QWidget *Parent)
     FPathBox->setInsertPolicy(QComboBox::NoInsert);
     FPathBox->setMaxVisibleItems(20);
     FPathBox->installEventFilter(this); // the box takes the focus for its edit
+    // The history is offered in a drop-down as the user types; the box's own completer would
+    // append the first match as selected text, which Enter then opens. Paths are case-sensitive.
+    delete FPathBox->completer();
+    auto *Completer = new QCompleter(FPathBox->model(), FPathBox);
+    Completer->setCaseSensitivity(Qt::CaseSensitive);
+    Completer->setCompletionMode(QCompleter::PopupCompletion);
+    FPathBox->lineEdit()->setCompleter(Completer);
     FPathBox->lineEdit()->installEventFilter(this);
     FTreeSplitter->setObjectName(QStringLiteral("TreeSplitter"));
     FTreeSplitter->setHandleWidth(3);
@@ -272,6 +281,9 @@ QStringList TFileView::History() const
 
 void TFileView::InfoBarMouseClick(int ButtonIndex, const QPoint &GlobalPos)
 {
+    // The focus moves here too: a menu's items act on the active window, and the focus that
+    // comes back when the menu closes would otherwise make another window the active one.
+    FFileList->CurrentView()->setFocus(Qt::MouseFocusReason);
     emit FFileList->Entered();
     if (ButtonIndex == 0)
         FFileList->List()->ChangeToParentFolder();
