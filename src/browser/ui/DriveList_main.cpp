@@ -155,7 +155,8 @@ TDriveList_Form::TDriveList_Form(QWidget *Parent)
     , FPopup(new QMenu(this))
 {
     setObjectName(QStringLiteral("DriveList_Form"));
-    resize(621, 423);
+    // Wider than the designed 621 pixels, which cannot hold the designed columns (730 pixels).
+    resize(760, 423);
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
@@ -182,14 +183,16 @@ TDriveList_Form::TDriveList_Form(QWidget *Parent)
     FView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FView->setContextMenuPolicy(Qt::CustomContextMenu);
-    // The columns fit the window: the sizes and the file system as wide as their texts, the drive
-    // and the volume name share the rest, long paths shortened in the middle.
+    // The columns fit the window: the sizes and the file system as wide as their texts, the volume
+    // name a fixed share, the drive the rest; long texts shortened in the middle.
     FView->setTextElideMode(Qt::ElideMiddle);
     QHeaderView *Header = FView->header();
     Header->setStretchLastSection(false);
     Header->setMinimumSectionSize(40);
-    for (int Column = 0; Column < TDriveListModel::ColumnCount; ++Column)
-        Header->setSectionResizeMode(Column, Column <= 1 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    for (int Column = 2; Column < TDriveListModel::ColumnCount; ++Column)
+        Header->setSectionResizeMode(Column, QHeaderView::ResizeToContents);
+    Header->setSectionResizeMode(0, QHeaderView::Stretch);
+    FView->setColumnWidth(1, 150);
     FView->header()->setSectionsClickable(true);
     connect(FView->header(), &QHeaderView::sectionClicked, FModel, &TDriveListModel::SortBy);
     connect(FView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TDriveList_Form::UpdateStatus);

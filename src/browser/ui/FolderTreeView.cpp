@@ -106,7 +106,9 @@ void TFolderTreeView::CopyLook()
         return;
     QPalette Look = palette();
     Look.setColor(QPalette::Base, FLookSource->BackgroundColor());
-    Look.setColor(QPalette::Text, FLookSource->DefaultFileColor());
+    // The expand arrows are drawn in the window text colour.
+    for (const QPalette::ColorRole Role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        Look.setColor(Role, FLookSource->DefaultFileColor());
     setPalette(Look);
     setFont(FLookSource->font());
 }
