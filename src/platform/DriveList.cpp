@@ -7,12 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-
 #include <algorithm>
 #include <cctype>
-
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -126,7 +126,73 @@ std::vector<TDrive> ReadGvfsShares(const QString &GvfsFolder)
     return Shares;
 }
 
+// The rule of DesktopDrives for one mount; the home drive is added apart.
+bool IsDesktopMount(const TDrive &Drive, const TDesktopUser &User)
+{
+    static const QSet<QString> Overlays = {QStringLiteral("overlay"), QStringLiteral("aufs"),
+                                           QStringLiteral("fuse-overlayfs"), QStringLiteral("fuse.fuse-overlayfs")};
+    const QString Point = ExcludeBackslash(Drive.Id);
+    if (Drive.Id == QLatin1String("/") || Drive.Virtual)
+        return true;
+    // A mount inside a dot folder was hidden on purpose.
+    if (Point.startsWith(QLatin1String("/boot")) || IsUnder(Point, QLatin1String("/snap")) ||
+        Overlays.contains(Drive.FileSystem) || Point.contains(QLatin1String("/.")))
+        return false;
+    if (Drive.Type == dtRemote)
+        return true;
+    // Below /run/media each user has the media he mounted; root sees them all.
+    if (IsUnder(Point, QLatin1String("/run/media")))
+        return User.Root || (!User.Name.isEmpty() &&
+                             Drive.Id.startsWith(QStringLiteral("/run/media/") + User.Name + QLatin1Char('/')));
+    if (Point.startsWith(QLatin1String("/media/")) || IsUnder(Point, QLatin1String("/mnt")))
+        return true;
+    return Drive.Type == dtRemovable || Drive.Type == dtCDROM;
+}
+
 } // namespace
+
+TDesktopUser CurrentDesktopUser()
+{
+    TDesktopUser User;
+    const QByteArray Home = qgetenv("HOME");
+    const passwd *Entry = getpwuid(geteuid());
+    User.Home = IncludeBackslash(DecodeFileName(Home.isEmpty() && Entry ? QByteArray(Entry->pw_dir) : Home));
+    User.Name = Entry ? DecodeFileName(Entry->pw_name) : qEnvironmentVariable("USER");
+    User.Root = geteuid() == 0;
+    return User;
+}
+
+std::vector<TDrive> DesktopDrives(const std::vector<TDrive> &Drives, const TDesktopUser &User)
+{
+    std::vector<TDrive> Shown;
+    for (const TDrive &Drive : Drives)
+        if (IsDesktopMount(Drive, User))
+            Shown.push_back(Drive);
+    if (User.Home.isEmpty() || User.Home == QLatin1String("/"))
+        return Shown;
+    const auto Same = std::find_if(Shown.begin(), Shown.end(), [&](const TDrive &D) { return D.Id == User.Home; });
+    if (Same != Shown.end()) {
+        Same->Home = true;
+        return Shown;
+    }
+    TDrive Home;
+    Home.Id = User.Home;
+    Home.Caption = LastComponent(ExcludeBackslash(User.Home));
+    Home.Home = true;
+    if (const TDrive *Holder = DriveOfPath(User.Home, Drives)) {
+        Home.Type = Holder->Type == dtRemote ? dtRemote : dtFixed;
+        Home.Device = Holder->Device;
+        Home.FileSystem = Holder->FileSystem;
+    }
+    const bool RootFirst = !Shown.empty() && Shown.front().Id == QLatin1String("/");
+    Shown.insert(Shown.begin() + (RootFirst ? 1 : 0), Home);
+    return Shown;
+}
+
+bool CanEject(const TDrive &Drive)
+{
+    return !Drive.Virtual && !Drive.Home && (Drive.Type == dtRemovable || Drive.Type == dtCDROM);
+}
 
 std::vector<TDrive> ParseMountInfo(QByteArrayView MountInfoText, const QSet<QString> &RemovableDevices,
     const std::function<bool(const QString &MountPoint)> &IsFolder)

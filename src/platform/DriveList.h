@@ -19,6 +19,7 @@ struct TDrive {
     QString Device;     // for a virtual drive: the folder its link points at
     QString FileSystem;
     bool Virtual = false;
+    bool Home = false; // the user's home folder, which the drive bar offers as a drive of its own
 
     bool operator==(const TDrive &Other) const = default;
 };
@@ -32,6 +33,24 @@ struct TDrive {
 // containers bind single files such as /etc/resolv.conf. Pure: reads nothing itself.
 std::vector<TDrive> ParseMountInfo(QByteArrayView MountInfoText, const QSet<QString> &RemovableDevices = {},
     const std::function<bool(const QString &MountPoint)> &IsFolder = {});
+// Whose desktop the drives are shown on.
+struct TDesktopUser {
+    QString Home; // the home folder, ending in "/"
+    QString Name;
+    bool Root = false; // root sees the media of every user below /run/media
+};
+TDesktopUser CurrentDesktopUser();
+
+// The drives a Linux desktop offers, for the drive bar and the tree's top level: "/", the user's
+// home (Home set, right after "/"), mounts below /media, /run/media/<user> and /mnt, removable
+// and optical drives, network file systems and the virtual drives, in the order given. Not
+// /boot*, /snap, container overlays, tmpfs mounts elsewhere, nor other fixed mounts, which are
+// reached through "/". The drive list itself (the drive list window, the search's drive sets,
+// the drive of a path) keeps every mount.
+std::vector<TDrive> DesktopDrives(const std::vector<TDrive> &Drives, const TDesktopUser &User);
+// Whether Eject can work on the drive: removable and optical media only.
+bool CanEject(const TDrive &Drive);
+
 // A label as /dev/disk/by-label names it ("My\x20Stick" -> "My Stick").
 QString DecodeDiskLabel(const QString &LinkName);
 // The virtual drives: every symbolic link "X" in Folder, as drive "X:" of the type and file

@@ -1,10 +1,11 @@
-#include "base/Log.h"
-#include "base/LogRows.h"
 #include "app/core/Configuration.h"
 #include "app/ui/FileCommands.h"
 #include "app/ui/LogWindow_main.h"
 #include "app/ui/MainForm_main.h"
 #include "app/ui/MainMenu.h"
+#include "base/Log.h"
+#include "base/LogRows.h"
+#include "base/TranslationStrings.h"
 #include "browser/core/FileList.h"
 #include "browser/ui/FileListView_main.h"
 #include "browser/ui/FileView_main.h"
@@ -15,7 +16,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -61,6 +64,10 @@ private slots:
     void editPassesPathAsOneArgument();
     void shareAsksFirst();
     void goToFolders();
+    void goToFolderItems_data();
+    void goToFolderItems();
+    void driveMenuOffersWhatWorks();
+    void shareSaysWhyItFailed();
     void fastCompareSelectsMissing();
 
 private:
@@ -397,13 +404,115 @@ void tst_FileCommands::goToFolders()
     QTRY_COMPARE(FForm->FileList(1)->CurrentFolder(), FDir.filePath("one/"));
     Item("EditMenu_GoToRootFolder")->trigger();
     QTRY_COMPARE(FForm->FileList(1)->CurrentFolder(), RootFolderOf(FDir.filePath("one/"), ReadDrives()));
-    // A special folder with no equivalent here is not offered; one that exists opens.
+    // A special folder that is not made yet is offered disabled; once it exists it opens.
+    QDir(FHome.filePath("Desktop")).removeRecursively();
+    emit FForm->MainMenu()->Menu("EditMenu_GoToFolder")->aboutToShow();
+    QVERIFY(Item("EditMenu_GoToFolder_Desktop")->isVisible());
+    QVERIFY(!Item("EditMenu_GoToFolder_Desktop")->isEnabled());
     QDir().mkpath(FHome.filePath("Desktop"));
     emit FForm->MainMenu()->Menu("EditMenu_GoToFolder")->aboutToShow();
-    QVERIFY(!Item("EditMenu_GoToFolder_Cockies")->isEnabled());
     QVERIFY(Item("EditMenu_GoToFolder_Desktop")->isEnabled());
     Item("EditMenu_GoToFolder_Desktop")->trigger();
     QTRY_COMPARE(FForm->FileList(1)->CurrentFolder(), FHome.filePath("Desktop/"));
+}
+
+void tst_FileCommands::goToFolderItems_data()
+{
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<QString>("Caption");
+    QTest::addColumn<QString>("Folder"); // relative to the home; "" hidden
+    QTest::newRow("system folder") << "EditMenu_GoToFolder_Windows"
+                                   << "System folder (/usr)"
+                                   << "/usr/";
+    QTest::newRow("program folder") << "EditMenu_GoToFolder_Orvanel"
+                                    << "Orvanel folder"
+                                    << "=app";
+    QTest::newRow("pictures") << "EditMenu_GoToFolder_MyPictures"
+                              << "Pictures"
+                              << "Pictures/";
+    QTest::newRow("documents") << "EditMenu_GoToFolder_PersonalData"
+                               << "Documents"
+                               << "Documents/";
+    QTest::newRow("autostart") << "EditMenu_GoToFolder_StartUp"
+                               << "Autostart"
+                               << "xdg/autostart/";
+    QTest::newRow("downloads") << "EditMenu_GoToFolder_Downloads"
+                               << "Downloads"
+                               << "Downloads/";
+    QTest::newRow("music") << "EditMenu_GoToFolder_Music"
+                           << "Music"
+                           << "Music/";
+    QTest::newRow("videos") << "EditMenu_GoToFolder_Videos"
+                            << "Videos"
+                            << "Videos/";
+    QTest::newRow("public") << "EditMenu_GoToFolder_Public"
+                            << "Public"
+                            << "Public/";
+    QTest::newRow("trash") << "EditMenu_GoToFolder_Trash"
+                           << "Trash"
+                           << "xdg/Trash/files/";
+    for (const char *Name : {"Cockies", "Favorites", "History", "NetHood", "Recent", "SendTo"})
+        QTest::newRow(Name) << QString("EditMenu_GoToFolder_") + Name << QString() << QString();
+}
+
+void tst_FileCommands::goToFolderItems()
+{
+    QFETCH(QString, Name);
+    QFETCH(QString, Caption);
+    QFETCH(QString, Folder);
+    QAction *GoTo = FForm->MainMenu()->Item(Name);
+    QVERIFY(GoTo);
+    QMenu *Menu = FForm->MainMenu()->Menu("EditMenu_GoToFolder");
+    emit Menu->aboutToShow();
+    // Folders this system has no equivalent of are not offered at all.
+    QCOMPARE(GoTo->isVisible(), !Folder.isEmpty());
+    if (Folder.isEmpty())
+        return;
+    QCOMPARE(GoTo->text(), Caption);
+    const QString Path = Folder == "=app"         ? ProgramFolders().ApplicationFolder
+                         : Folder.startsWith('/') ? Folder
+                                                  : FHome.filePath(Folder);
+    QVERIFY(QDir().mkpath(Path));
+    emit Menu->aboutToShow();
+    QVERIFY(GoTo->isEnabled());
+    FForm->SetActiveFileView(1);
+    GoTo->trigger();
+    QTRY_COMPARE(FForm->FileList(1)->CurrentFolder(), Path);
+}
+
+void tst_FileCommands::driveMenuOffersWhatWorks()
+{
+    QMenu *Drive = FForm->MainMenu()->DriveOptionsPopupMenu();
+    // Formatting always fails here: not offered. "/" has nothing to eject.
+    Open(1, "/");
+    FForm->SetActiveFileView(1);
+    emit Drive->aboutToShow();
+    QVERIFY(!Item("DriveOptions_FormatDrive")->isVisible());
+    QVERIFY(!Item("DriveOptions_EjectDrive")->isEnabled());
+    QVERIFY(Item("DriveOptions_DriveProperties")->isEnabled());
+}
+
+void tst_FileCommands::shareSaysWhyItFailed()
+{
+    QDir().mkpath(FDir.filePath("one/pub"));
+    Select(1, {"pub"});
+    Commands()->Confirm = [](const QString &) { return true; };
+    emit FForm->MainMenu()->FilePopupMenu()->aboutToShow();
+    QCOMPARE(Item("FilePopup_ShareFolder")->isEnabled(), !QStandardPaths::findExecutable("net").isEmpty());
+    if (!Item("FilePopup_ShareFolder")->isEnabled())
+        QSKIP("net (samba-common-bin) is not installed");
+    if (QFileInfo::exists("/var/lib/samba/usershares"))
+        QSKIP("Samba user shares are set up here: the share would be made");
+    Item("FilePopup_ShareFolder")->trigger();
+    // The failure says why, and what net said (the log wraps long lines into rows).
+    const TLogRows *Rows = TLog::Instance()->Rows();
+    QString All;
+    for (int R = 0; R < Rows->rowCount(); ++R)
+        All += Rows->index(R, TLogRows::colLog).data().toString();
+    QVERIFY2(All.contains(Tr(TStr::Trans_FilePopup_ShareFolder_Failed) + ": " +
+                          Tr(TStr::Trans_FilePopup_ShareFolder_NotSetUp)),
+             qPrintable(All));
+    QVERIFY(All.contains("usershare directory"));
 }
 
 void tst_FileCommands::fastCompareSelectsMissing()

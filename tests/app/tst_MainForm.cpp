@@ -1,9 +1,6 @@
 #include "../ModalDialog.h"
 #include "../TestFiles.h"
 #include "../TestWorkers.h"
-#include "base/Log.h"
-#include "base/LogRows.h"
-#include "base/TranslationStrings.h"
 #include "app/core/Configuration.h"
 #include "app/ui/BrowsingArea.h"
 #include "app/ui/LogWindow_main.h"
@@ -15,9 +12,11 @@
 #include "base/TranslationStrings.h"
 #include "browser/core/FileList.h"
 #include "browser/ui/DriveList_main.h"
+#include "browser/ui/DriveSelectionBar.h"
 #include "browser/ui/FileListView_main.h"
 #include "browser/ui/FileView_main.h"
 #include "browser/ui/FolderInformationBar.h"
+#include "console/ui/ConsoleWindow_main.h"
 #include "core/FileNameCodec.h"
 #include "core/WorkerThread.h"
 #include "fileops/ui/Copy_Form_main.h"
@@ -35,6 +34,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -81,6 +81,8 @@ private slots:
     void unwiredMenuItemsDisabled_data();
     void unwiredMenuItemsDisabled();
     void driveListWindowToggles();
+    void driveButtonActivatesItsWindow();
+    void treesFollowTheBlackTheme();
     void viewStylesSetRatios();
     void shareKeptAfterSplitterMoveAndResize();
     void exceptionIsLogged_data();
@@ -221,6 +223,37 @@ void tst_MainForm::driveListWindowToggles()
     Trigger("Extras_DriveList");
     QCOMPARE(FForm->findChildren<TDriveList_Form *>().size(), 1);
     Trigger("Extras_DriveList");
+}
+
+void tst_MainForm::driveButtonActivatesItsWindow()
+{
+    QCOMPARE(FForm->ActiveFileView(), 1);
+    auto *Bar = qobject_cast<TDriveSelectionBar *>(FForm->FileView(4)->DriveBar());
+    QVERIFY(Bar);
+    QTRY_VERIFY(Bar->DriveButtons().size() > 1); // the drives have been read
+    QAction *Root = Bar->DriveButtons().first();
+    QCOMPARE(Root->data().toString(), "/");
+    auto *Button = Bar->findChild<QToolBar *>()->widgetForAction(Root);
+    QVERIFY(Button);
+    QTest::mouseClick(Button, Qt::LeftButton);
+    QTRY_COMPARE(FForm->FileList(4)->CurrentFolder(), "/");
+    QCOMPARE(FForm->ActiveFileView(), 4);
+}
+
+void tst_MainForm::treesFollowTheBlackTheme()
+{
+    auto *Console = FForm->findChild<TConsoleWindow_Form *>();
+    if (!Console)
+        QSKIP("no console window to run the theme");
+    Console->RunTheme("Black");
+    for (int N = 1; N <= 4; ++N) {
+        const TFileListView *List = FForm->FileView(N)->FileList();
+        QTRY_COMPARE(List->BackgroundColor(), QColor(Qt::black));
+        const QWidget *Tree = FForm->FileView(N)->FolderTree();
+        QCOMPARE(Tree->palette().color(QPalette::Base), QColor(Qt::black));
+        QCOMPARE(Tree->palette().color(QPalette::Text), List->DefaultFileColor());
+        QCOMPARE(Tree->font(), List->font());
+    }
 }
 
 void tst_MainForm::viewStylesSetRatios()

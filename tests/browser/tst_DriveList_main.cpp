@@ -19,8 +19,9 @@ private slots:
     void sortAndStatus();
     void popupItems();
     void refreshReadsTheDriveList();
+    void opensCentredWithFittingColumns();
 
-private:
+  private:
     // Fills the window with Drives and waits for the last row.
     static bool Fill(TDriveList_Form &Form, const std::vector<TDrive> &Drives)
     {
@@ -151,6 +152,37 @@ void tst_DriveList_main::refreshReadsTheDriveList()
     QCOMPARE(Done.count(), 1);
     QCOMPARE(RowOf(Form, "/no/such/drive/"), -1);
     QVERIFY(RowOf(Form, "/") >= 0);
+}
+
+void tst_DriveList_main::opensCentredWithFittingColumns()
+{
+    QWidget Main;
+    Main.setGeometry(200, 150, 1000, 700);
+    Main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Main));
+    auto *Form = new TDriveList_Form(&Main);
+    const QString Long = "/run/media/someone/A volume with a very long name indeed/and a folder below it/";
+    std::vector<TDrive> Drives = FixtureDrives();
+    Drives.push_back({Long, "A volume with a very long name indeed", dtRemovable, "/dev/sdb1", "vfat"});
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form));
+    QVERIFY(Fill(*Form, Drives));
+    // Over the main window's middle, not at the screen's corner.
+    QVERIFY2((Form->geometry().center() - Main.geometry().center()).manhattanLength() < 40,
+             qPrintable(QString("%1,%2").arg(Form->geometry().center().x()).arg(Form->geometry().center().y())));
+    QHeaderView *Header = Form->View()->header();
+    QTRY_VERIFY(Header->length() <= Form->View()->viewport()->width());
+    // Every header reads whole, "Free percent" included.
+    for (int Column = 2; Column < TDriveListModel::ColumnCount; ++Column)
+        QVERIFY2(Header->sectionSize(Column) >=
+                     Header->fontMetrics().horizontalAdvance(
+                         Form->Model()->headerData(Column, Qt::Horizontal, Qt::DisplayRole).toString()),
+                 qPrintable(QString::number(Column)));
+    // A path too long for its column is shortened in the middle; the tooltip holds it whole.
+    QCOMPARE(Form->View()->textElideMode(), Qt::ElideMiddle);
+    const QModelIndex Cell = Form->Model()->index(RowOf(*Form, Long), 0);
+    QCOMPARE(Cell.data(Qt::ToolTipRole).toString(), Long);
+    QVERIFY(Form->View()->visualRect(Cell).width() < Form->View()->fontMetrics().horizontalAdvance(Long));
 }
 
 QTEST_MAIN(tst_DriveList_main)

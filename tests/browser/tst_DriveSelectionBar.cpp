@@ -4,12 +4,11 @@
 #include "browser/ui/DriveSelectionBar.h"
 #include "core/FileNameCodec.h"
 
-#include <QtTest>
-
 #include <QAction>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
-
+#include <QtTest>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@ private slots:
     void maskText_data();
     void maskText();
     void mountedTmpfsGetsAButton();
+    void desktopButtonsFromMountInfo();
 };
 
 namespace {
@@ -55,12 +55,13 @@ void tst_DriveSelectionBar::buttonsForDrives()
     Bar.RebuildDriveButtons(FixtureDrives());
     QCOMPARE(Rebuilt.count(), 1);
     // A caption's "&" is shown, not taken for a mnemonic.
-    QCOMPARE(Captions(Bar), (QStringList{"/", "DISC 1", "nas", "A&&B", "smb://"}));
+    QCOMPARE(Captions(Bar), (QStringList{"/", "DISC 1", "nas", "A&&B", "Network"}));
     const QList<QAction *> Buttons = Bar.DriveButtons();
     for (QAction *Button : Buttons)
         QVERIFY(!Button->icon().isNull());
     QCOMPARE(Buttons[1]->toolTip(), "/media/cdrom/");
-    QCOMPARE(Buttons.last()->toolTip(), Tr(TStr::DroveSelectionBar_Network_Hint));
+    QCOMPARE(Buttons.last()->text(), Tr(TStr::DroveSelectionBar_Network_Hint));
+    QCOMPARE(Buttons.last()->toolTip(), "smb://");
     QCOMPARE(Bar.MaskEdit()->text(), "*.*");
     QCOMPARE(Bar.MaskEdit()->toolTip(), Tr(TStr::DriveSelectionBar_MaskEdit_Hint));
 
@@ -69,7 +70,7 @@ void tst_DriveSelectionBar::buttonsForDrives()
     std::vector<TDrive> Fewer = FixtureDrives();
     Fewer.erase(Fewer.begin() + 1);
     Bar.RebuildDriveButtons(Fewer);
-    QCOMPARE(Captions(Bar), (QStringList{"/", "nas*", "A&&B", "smb://"}));
+    QCOMPARE(Captions(Bar), (QStringList{"/", "nas*", "A&&B", "Network"}));
     QCOMPARE(Rebuilt.count(), 2);
 }
 
@@ -78,11 +79,16 @@ void tst_DriveSelectionBar::currentDrive_data()
     QTest::addColumn<QString>("Location");
     QTest::addColumn<QString>("Drive");
     QTest::addColumn<QStringList>("Captions");
-    QTest::newRow("root") << "/home/u/" << "/" << QStringList{"/*", "DISC 1", "nas", "A&&B", "smb://"};
-    QTest::newRow("deepest drive") << "/media/cdrom/docs/" << "/media/cdrom/" << QStringList{"/", "DISC 1*", "nas", "A&&B", "smb://"};
-    QTest::newRow("archive on a drive") << "/mnt/nas/a.zip/x/" << "/mnt/nas/" << QStringList{"/", "DISC 1", "nas*", "A&&B", "smb://"};
-    QTest::newRow("network") << "smb://srv/share/" << "smb://" << QStringList{"/", "DISC 1", "nas", "A&&B", "smb://*"};
-    QTest::newRow("no location: nothing checked") << "" << "" << QStringList{"/", "DISC 1", "nas", "A&&B", "smb://"};
+    QTest::newRow("root") << "/home/u/"
+                          << "/" << QStringList{"/*", "DISC 1", "nas", "A&&B", "Network"};
+    QTest::newRow("deepest drive") << "/media/cdrom/docs/"
+                                   << "/media/cdrom/" << QStringList{"/", "DISC 1*", "nas", "A&&B", "Network"};
+    QTest::newRow("archive on a drive") << "/mnt/nas/a.zip/x/"
+                                        << "/mnt/nas/" << QStringList{"/", "DISC 1", "nas*", "A&&B", "Network"};
+    QTest::newRow("network") << "smb://srv/share/"
+                             << "smb://" << QStringList{"/", "DISC 1", "nas", "A&&B", "Network*"};
+    QTest::newRow("no location: nothing checked") << ""
+                                                  << "" << QStringList{"/", "DISC 1", "nas", "A&&B", "Network"};
 }
 
 void tst_DriveSelectionBar::currentDrive()
@@ -108,10 +114,12 @@ void tst_DriveSelectionBar::clickOpensDrive()
     Bar.SetFileList(&List);
     QCOMPARE(Bar.Drive(), Dir.path() + "/");
     QSignalSpy Chosen(&Bar, &TDriveSelectionBar::DriveChanged);
+    QSignalSpy Entered(&Bar, &TDriveSelectionBar::Entered);
     Bar.DriveButtons().first()->trigger();
     QCOMPARE(Chosen.count(), 1);
     QCOMPARE(Chosen.first().first().toString(), "/");
     QCOMPARE(List.CurrentFolder(), "/");
+    QCOMPARE(Entered.count(), 1); // the click makes its window the active one
     QCOMPARE(Captions(Bar).first(), "/*");
     QCOMPARE(Captions(Bar).filter("*").size(), 1);
 }
@@ -152,11 +160,12 @@ void tst_DriveSelectionBar::mountedTmpfsGetsAButton()
 {
     if (geteuid() != 0)
         QSKIP("mounting needs root");
-    QTemporaryDir Dir;
-    // A name of its own: other tests mount file systems of their own meanwhile.
-    const QString Stick = "stick-" + QString::number(getpid());
-    const QString Point = Dir.path() + "/" + Stick;
-    QVERIFY(QDir().mkpath(Point));
+    // A test mount below /tmp, as other programs make them, gets no button; one below /mnt does.
+    QTemporaryDir Scratch;
+    QTemporaryDir Media("/mnt/ov-bar-XXXXXX");
+    QVERIFY(Scratch.isValid() && Media.isValid());
+    const QString Hidden = Scratch.path() + "/scratch", Point = Media.path() + "/stick";
+    QVERIFY(QDir().mkpath(Hidden) && QDir().mkpath(Point));
     TDriveChangeNotifier Notifier;
     TDriveSelectionBar Bar(&Notifier);
     QTRY_VERIFY(Notifier.Ready());
@@ -164,8 +173,16 @@ void tst_DriveSelectionBar::mountedTmpfsGetsAButton()
     QVERIFY(Before.contains("/"));
     QSignalSpy Rebuilt(&Bar, &TDriveSelectionBar::DriveCountChanged);
 
-    if (mount("tmpfs", EncodeFileName(Point).constData(), "tmpfs", 0, "size=1m") != 0)
+    bool Mounted = false;
+    const auto Unmount = qScopeGuard([&] {
+        umount(EncodeFileName(Hidden).constData());
+        if (Mounted)
+            umount(EncodeFileName(Point).constData());
+    });
+    if (mount("tmpfs", EncodeFileName(Hidden).constData(), "tmpfs", 0, "size=1m") != 0)
         QSKIP("tmpfs cannot be mounted here");
+    Mounted = mount("tmpfs", EncodeFileName(Point).constData(), "tmpfs", 0, "size=1m") == 0;
+    QVERIFY(Mounted);
     // Like the timer's ticks: a tick while a check runs does nothing.
     const auto Ticks = [&](const std::function<bool()> &Done) {
         return QTest::qWaitFor([&] {
@@ -173,16 +190,37 @@ void tst_DriveSelectionBar::mountedTmpfsGetsAButton()
             return Done();
         }, 10000);
     };
-    const bool Appeared = Ticks([&] { return Captions(Bar).contains(Stick); });
-    umount(EncodeFileName(Point).constData());
-    QVERIFY(Appeared);
-    QVERIFY(Rebuilt.count() >= 1);
-    QCOMPARE(Bar.DriveButtons()[Captions(Bar).indexOf(Stick)]->toolTip(), Point + "/");
+    QVERIFY(Ticks([&] { return Captions(Bar).contains("stick"); }));
+    QCOMPARE(Rebuilt.count(), 1);
+    QCOMPARE(Captions(Bar).size(), Before.size() + 1); // the scratch mount has none
+    QCOMPARE(Bar.DriveButtons()[Captions(Bar).indexOf("stick")]->toolTip(), Point + "/");
 
     // Unmounted, the next check takes its button away again.
-    const int RebuiltBefore = Rebuilt.count();
-    QVERIFY(Ticks([&] { return !Captions(Bar).contains(Stick); }));
-    QVERIFY(Rebuilt.count() > RebuiltBefore);
+    umount(EncodeFileName(Point).constData());
+    Mounted = false;
+    QVERIFY(Ticks([&] { return Captions(Bar) == Before; }));
+    QCOMPARE(Rebuilt.count(), 2);
+}
+
+void tst_DriveSelectionBar::desktopButtonsFromMountInfo()
+{
+    // What a desktop's bar shows of a busy machine: its buttons, in order, and their tooltips.
+    QFile Fixture(qEnvironmentVariable("OV_SOURCE_DIR") + "/tests/platform/data/mountinfo_busy.txt");
+    QVERIFY(Fixture.open(QIODevice::ReadOnly));
+    const std::vector<TDrive> All =
+        ParseMountInfo(Fixture.readAll(), {"/dev/sdd1"}, [](const QString &) { return true; });
+    TDriveSelectionBar Bar(nullptr);
+    Bar.RebuildDriveButtons(DesktopDrives(All, {"/home/anna/", "anna", false}));
+    QCOMPARE(Captions(Bar), (QStringList{"/", Tr(TStr::DriveSelectionBar_Home), "remote", "CARD", "ram", "share", "USB",
+                                         "dvd", "usb", "Network"}));
+    QStringList Tips;
+    for (QAction *Button : Bar.DriveButtons())
+        Tips << Button->toolTip();
+    QCOMPARE(Tips, (QStringList{"/", "/home/anna/", "/home/anna/remote/", "/media/anna/CARD/", "/mnt/ram/",
+                                "/net/share/", "/run/media/anna/USB/", "/srv/dvd/", "/srv/usb/", "smb://"}));
+    // Inside the home folder its button is the checked one.
+    Bar.SetDrive("/home/anna/docs/");
+    QCOMPARE(Bar.Drive(), "/home/anna/");
 }
 
 QTEST_MAIN(tst_DriveSelectionBar)

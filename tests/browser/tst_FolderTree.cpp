@@ -1,11 +1,12 @@
 #include "browser/core/FileList.h"
+#include "browser/core/FileListSort.h"
+#include "browser/ui/FileListView_main.h"
 #include "browser/ui/FolderTreeModel.h"
 #include "browser/ui/FolderTreeView.h"
 
-#include <QtTest>
-
 #include <QDir>
 #include <QTemporaryDir>
+#include <QtTest>
 
 class tst_FolderTree : public QObject
 {
@@ -21,8 +22,14 @@ private slots:
     void drivesFollowTheDriveList();
     void folderChangedTiming();
     void listFollowsTreeAndBack();
+    void sortsLikeTheList();
+    void goneFoldersAreDropped();
+    void archiveSelectsItsFolder_data();
+    void archiveSelectsItsFolder();
+    void selectedNodeStaysInView();
+    void followsTheListsLook();
 
-private:
+  private:
     // The view reads a node on expansion only while it is shown.
     static void Show(TFolderTreeView &Tree)
     {
@@ -249,6 +256,138 @@ void tst_FolderTree::listFollowsTreeAndBack()
     emit Tree.FolderChanged(FRoot + "z/");
     QCOMPARE(List.CurrentFolder(), FRoot + "z/");
     QTRY_COMPARE(Tree.Model()->NodePath(Tree.currentIndex()), FRoot + "z/");
+}
+
+void tst_FolderTree::sortsLikeTheList()
+{
+    for (const char *Name : {"Projects", "docs", "Zeta", "alpha", "b10", "B2"})
+        QVERIFY(QDir().mkpath(FRoot + "z/" + Name));
+    TFolderTreeView Tree(nullptr);
+    Tree.Model()->SetDrives(FDrives);
+    const QModelIndex Z = Tree.GoToFolder(FRoot + "z/");
+    QVERIFY(Settled(*Tree.Model()));
+    const QCollator Collator = ListCollator();
+    const auto InListOrder = [&](QStringList Names) {
+        std::stable_sort(Names.begin(), Names.end(),
+                         [&](const QString &A, const QString &B) { return Collator.compare(A, B) < 0; });
+        return Names;
+    };
+    const QStringList Shown = Children(*Tree.Model(), Z);
+    QCOMPARE(Shown, InListOrder(Shown));
+    QVERIFY(Shown.indexOf("docs") < Shown.indexOf("Projects"));
+    // A node made on the way (a folder made after the read) takes the same place.
+    QVERIFY(QDir().mkpath(FRoot + "z/beta"));
+    Tree.GoToFolder(FRoot + "z/beta/");
+    QVERIFY(Settled(*Tree.Model()));
+    QVERIFY(Children(*Tree.Model(), Z).contains("beta"));
+    QCOMPARE(Children(*Tree.Model(), Z), InListOrder(Children(*Tree.Model(), Z)));
+}
+
+void tst_FolderTree::goneFoldersAreDropped()
+{
+    TFolderTreeView Tree(nullptr);
+    Show(Tree);
+    TFolderTreeModel &Model = *Tree.Model();
+    Model.SetDrives(FDrives);
+    const QPersistentModelIndex B = Tree.GoToFolder(FRoot + "a/b/");
+    QVERIFY(Settled(Model));
+    QCOMPARE(Children(Model, B), (QStringList{"c", "c2"}));
+    // Deleted by another program: the next visit of the folder drops its node.
+    QVERIFY(QDir(FRoot + "a/b/c2").removeRecursively());
+    Tree.GoToFolder(FRoot + "a/b/");
+    QVERIFY(Settled(Model));
+    QCOMPARE(Children(Model, B), (QStringList{"c"}));
+    // The list went to a folder that is gone: its node goes with it, the rest stays.
+    QVERIFY(QDir(FRoot + "a/b/c").removeRecursively());
+    Tree.GoToFolder(FRoot + "a/b/c/d/");
+    QVERIFY(Settled(Model));
+    QVERIFY(Children(Model, B).isEmpty());
+    QVERIFY(B.isValid());
+    // A typed path that never existed leaves no nodes behind.
+    const QPersistentModelIndex A = B.parent();
+    Tree.GoToFolder(FRoot + "a/nothing/deeper/");
+    QVERIFY(Settled(Model));
+    QVERIFY(!Children(Model, A).contains("nothing"));
+    // Collapsing and expanding a node reads it again.
+    QVERIFY(QDir().mkpath(FRoot + "a/b/new"));
+    Tree.collapse(B);
+    Tree.expand(B);
+    QVERIFY(Settled(Model));
+    QCOMPARE(Children(Model, B), (QStringList{"new"}));
+}
+
+void tst_FolderTree::archiveSelectsItsFolder_data()
+{
+    QTest::addColumn<QString>("Location");
+    QTest::addColumn<int>("Type");
+    QTest::addColumn<QString>("Folder");
+    QTest::newRow("folder") << "a/b/" << int(ftFolder) << "a/b/";
+    QTest::newRow("top of an archive") << "a/x.zip/" << int(ftZIP) << "a/";
+    QTest::newRow("inside an archive") << "a/x.zip/docs/more/" << int(ftZIP) << "a/";
+    QTest::newRow("7-Zip") << "a/b/y.7z/in/" << int(ft7zip) << "a/b/";
+    QTest::newRow("network") << "smb://srv/share/" << int(ftNetwork) << "";
+}
+
+void tst_FolderTree::archiveSelectsItsFolder()
+{
+    QFETCH(QString, Location);
+    QFETCH(int, Type);
+    QFETCH(QString, Folder);
+    for (const char *Name : {"a/x.zip", "a/b/y.7z"}) {
+        QFile File(FRoot + Name);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+    }
+    const QString Path = Location.startsWith("smb:") ? Location : FRoot + Location;
+    QCOMPARE(TFolderTreeView::TreeFolderOf(Path, TFolderType(Type)), Folder.isEmpty() ? QString() : FRoot + Folder);
+
+    // The list in the archive: the tree selects the archive's folder and makes no node for it.
+    if (Type != ftZIP)
+        return;
+    TFileList List(1);
+    TFolderTreeView Tree(nullptr);
+    Tree.Model()->SetDrives(FDrives);
+    Tree.SetFileList(&List);
+    QSignalSpy Done(&List, &TFileList::FolderLoadDone);
+    List.SetCurrentFolder(Path);
+    QVERIFY(Done.wait(10000));
+    QVERIFY(Settled(*Tree.Model()));
+    QCOMPARE(Tree.Model()->NodePath(Tree.currentIndex()), FRoot + Folder);
+    QVERIFY(!Children(*Tree.Model(), Tree.currentIndex()).contains("x.zip"));
+}
+
+void tst_FolderTree::selectedNodeStaysInView()
+{
+    for (int N = 0; N < 300; ++N)
+        QVERIFY(QDir().mkpath(FRoot + QString("many/f%1").arg(N, 3, 10, QChar('0'))));
+    QVERIFY(QDir().mkpath(FRoot + "many/f250/inner"));
+    TFolderTreeView Tree(nullptr);
+    Tree.resize(200, 200);
+    Tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Tree));
+    Tree.Model()->SetDrives(FDrives);
+    // As after a typed path: the nodes on the way are read while the node is selected.
+    const QModelIndex Inner = Tree.GoToFolder(FRoot + "many/f250/inner/");
+    QVERIFY(Settled(*Tree.Model()));
+    QCOMPARE(Tree.currentIndex(), Inner);
+    QTRY_VERIFY(Tree.viewport()->rect().contains(Tree.visualRect(Tree.currentIndex())));
+}
+
+void tst_FolderTree::followsTheListsLook()
+{
+    TFileListView View(1);
+    TFolderTreeView Tree(nullptr);
+    Tree.FollowLook(&View);
+    // As the Black theme sets a list.
+    View.SetBackgroundColor(Qt::black);
+    View.SetDefaultFileColor(Qt::white);
+    QFont Font = View.font();
+    Font.setPointSize(15);
+    Font.setBold(true);
+    View.setFont(Font);
+    QCOMPARE(Tree.palette().color(QPalette::Base), QColor(Qt::black));
+    QCOMPARE(Tree.palette().color(QPalette::Text), View.DefaultFileColor());
+    QCOMPARE(Tree.font().pointSize(), 15);
+    QVERIFY(Tree.font().bold());
 }
 
 QTEST_MAIN(tst_FolderTree)

@@ -66,17 +66,27 @@ void tst_FolderTreeLoadThread::subFolders_data()
 {
     QTest::addColumn<QString>("Folder");
     QTest::addColumn<QString>("Expected");
-    QTest::newRow("links into cycles have no expand button")
-        << "top/" << ".hidden+H away+@ deep+ empty files self@ up@";
-    QTest::newRow("a folder with only a file") << "top/files/" << "";
-    QTest::newRow("through a link") << "top/away/" << "sub";
-    QTest::newRow("missing") << "top/nothing/" << "";
+    QTest::addColumn<int>("Error");
+    QTest::newRow("links into cycles have no expand button") << "top/"
+                                                             << ".hidden+H away+@ deep+ empty files self@ up@" << 0;
+    QTest::newRow("a folder with only a file") << "top/files/"
+                                               << "" << 0;
+    QTest::newRow("through a link") << "top/away/"
+                                    << "sub" << 0;
+    // The tree drops the node of a folder that is gone, and only then.
+    QTest::newRow("missing") << "top/nothing/"
+                             << "" << ENOENT;
+    QTest::newRow("a file") << "top/file.txt/"
+                            << "" << ENOTDIR;
 }
 
 void tst_FolderTreeLoadThread::subFolders()
 {
     QFETCH(QString, Folder);
     QTEST(Describe(FRoot + Folder), "Expected");
+    int Error = -1;
+    ReadSubFolders(FRoot + Folder, {}, &Error);
+    QTEST(Error, "Error");
 }
 
 void tst_FolderTreeLoadThread::workerHandsOverOnce()
@@ -85,7 +95,7 @@ void tst_FolderTreeLoadThread::workerHandsOverOnce()
     bool Ended = false;
     std::vector<TTreeFolder> Got;
     auto *Thread = new TFolderTreeLoadThread(FRoot + "top/deep/", this);
-    Thread->OnLoaded = [&](std::vector<TTreeFolder> &&Folders) {
+    Thread->OnLoaded = [&](std::vector<TTreeFolder> &&Folders, int) {
         ++Calls;
         Got = std::move(Folders);
     };

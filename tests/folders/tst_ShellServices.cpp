@@ -5,6 +5,7 @@
 #include "folders/core/ShellServices.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -128,6 +129,10 @@ void tst_ShellServices::shellFolders_data()
     QTest::newRow("desktop") << "Desktop" << FDir.filePath("home/Desktop");
     QTest::newRow("any case") << "pErSoNaL" << FDir.filePath("home/Documents");
     QTest::newRow("start-up programs") << "Startup" << FDir.filePath("config/autostart");
+    QTest::newRow("downloads") << "Downloads" << FDir.filePath("home/Downloads");
+    QTest::newRow("videos") << "Videos" << FDir.filePath("home/Videos");
+    QTest::newRow("public") << "Public" << FDir.filePath("home/Public");
+    QTest::newRow("trash") << "Trash" << FDir.filePath("data/Trash/files");
     QTest::newRow("no equivalent") << "Cookies"
                                    << "";
     QTest::newRow("unknown") << "Nonsense"
@@ -143,7 +148,11 @@ void tst_ShellServices::shellFolders()
 void tst_ShellServices::failingServices()
 {
     TLog::Create(false);
-    QVERIFY(!ShareFolder(FDir.filePath("no such folder"), "ov-test", QString(), true));
+    TShareError Error;
+    QVERIFY(!ShareFolder(FDir.filePath("no such folder"), "ov-test", QString(), true, &Error));
+    QVERIFY(!Error.Message.isEmpty()); // what net said, or that it could not run
+    if (!QStandardPaths::findExecutable("net").isEmpty() && !QFileInfo::exists("/var/lib/samba/usershares"))
+        QVERIFY(Error.NotSetUp);
     QVERIFY(!FormatDrive("/"));
     const TLogRows *Rows = TLog::Instance()->Rows();
     QCOMPARE(Rows->rowCount(), 1);

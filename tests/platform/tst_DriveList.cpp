@@ -18,6 +18,10 @@ private slots:
     void parseMountInfo();
     void parseFixtureFiles_data();
     void parseFixtureFiles();
+    void desktopDrives_data();
+    void desktopDrives();
+    void canEject_data();
+    void canEject();
     void diskLabel_data();
     void diskLabel();
     void driveOfPath_data();
@@ -132,6 +136,109 @@ void tst_DriveList::parseFixtureFiles()
     QFile Fixture(qEnvironmentVariable("OV_TEST_DATA") + "/" + File);
     QVERIFY(Fixture.open(QIODevice::ReadOnly));
     QTEST(Describe(ParseMountInfo(Fixture.readAll(), {}, [](const QString &Point) { return Point == "/work"; })), "Drives");
+}
+
+void tst_DriveList::desktopDrives_data()
+{
+    QTest::addColumn<QString>("File");
+    QTest::addColumn<QString>("Home");
+    QTest::addColumn<QString>("User");
+    QTest::addColumn<bool>("Root");
+    QTest::addColumn<QStringList>("Shown");
+    // Every list ends with what ReadDrives adds to the mounts: a gvfs share and a virtual drive.
+    const QStringList Added{"/run/user/1000/gvfs/smb-share:server=srv,share=pub/", "/opt/ov/VirtualDrives/X/"};
+    QTest::newRow("desktop: /boot/efi and snap images are left out") << "mountinfo_desktop.txt"
+                                                                     << "/home/user/"
+                                                                     << "user" << false
+                                                                     << QStringList{"/",
+                                                                                    "/home/user/ HOME",
+                                                                                    "/home/user/nas/",
+                                                                                    "/media/cdrom/",
+                                                                                    "/mnt/backup/",
+                                                                                    "/mnt/win share/",
+                                                                                    "/run/media/user/USB STICK/"} +
+                                                                            Added;
+    QTest::newRow("container: no overlay, no tmpfs, no bind mounts of the project")
+        << "mountinfo_container.txt"
+        << "/root/"
+        << "root" << true << QStringList{"/", "/root/ HOME"} + Added;
+    QTest::newRow("busy machine as a user")
+        << "mountinfo_busy.txt"
+        << "/home/anna/"
+        << "anna" << false
+        << QStringList{"/",           "/home/anna/ HOME",     "/home/anna/remote/", "/media/anna/CARD/", "/mnt/ram/",
+                       "/net/share/", "/run/media/anna/USB/", "/srv/dvd/",          "/srv/usb/"} +
+               Added;
+    QTest::newRow("busy machine as root: every user's media")
+        << "mountinfo_busy.txt"
+        << "/root/"
+        << "root" << true
+        << QStringList{"/",         "/root/ HOME", "/home/anna/remote/",   "/media/anna/CARD/",
+                       "/mnt/ram/", "/net/share/", "/run/media/anna/USB/", "/run/media/bob/DISK/",
+                       "/srv/dvd/", "/srv/usb/"} +
+               Added;
+    QTest::newRow("a home that is a mount of its own is marked, not repeated")
+        << "mountinfo_desktop.txt"
+        << "/mnt/backup/"
+        << "user" << false
+        << QStringList{"/",
+                       "/home/user/nas/",
+                       "/media/cdrom/",
+                       "/mnt/backup/ HOME",
+                       "/mnt/win share/",
+                       "/run/media/user/USB STICK/"} +
+               Added;
+    QTest::newRow("home at the root: no home drive") << "mountinfo_container.txt"
+                                                     << "/"
+                                                     << "nobody" << false << QStringList{"/"} + Added;
+}
+
+void tst_DriveList::desktopDrives()
+{
+    QFETCH(QString, File);
+    QFETCH(QString, Home);
+    QFETCH(QString, User);
+    QFETCH(bool, Root);
+    QFile Fixture(qEnvironmentVariable("OV_TEST_DATA") + "/" + File);
+    QVERIFY(Fixture.open(QIODevice::ReadOnly));
+    std::vector<TDrive> Drives = ParseMountInfo(Fixture.readAll(), {"/dev/sdd1"}, [](const QString &) { return true; });
+    TDrive Share{"/run/user/1000/gvfs/smb-share:server=srv,share=pub/",
+                 "smb-share:server=srv,share=pub",
+                 dtRemote,
+                 {},
+                 "fuse.gvfsd-fuse"};
+    TDrive Virtual{"/opt/ov/VirtualDrives/X/", "X:", dtFixed, "/data/x/", "xfs", true};
+    Drives.push_back(Share);
+    Drives.push_back(Virtual);
+    const size_t All = Drives.size();
+    QStringList Shown;
+    for (const TDrive &Drive : DesktopDrives(Drives, {Home, User, Root}))
+        Shown << Drive.Id + (Drive.Home ? " HOME" : "");
+    QTEST(Shown, "Shown");
+    QCOMPARE(Drives.size(), All); // the drive list itself stays whole
+}
+
+void tst_DriveList::canEject_data()
+{
+    QTest::addColumn<int>("Type");
+    QTest::addColumn<bool>("Virtual");
+    QTest::addColumn<bool>("Ejectable");
+    QTest::newRow("stick") << int(dtRemovable) << false << true;
+    QTest::newRow("disc") << int(dtCDROM) << false << true;
+    QTest::newRow("fixed disk") << int(dtFixed) << false << false;
+    QTest::newRow("network") << int(dtRemote) << false << false;
+    QTest::newRow("RAM disk") << int(dtRAMDisk) << false << false;
+    QTest::newRow("virtual drive on a stick") << int(dtRemovable) << true << false;
+}
+
+void tst_DriveList::canEject()
+{
+    QFETCH(int, Type);
+    QFETCH(bool, Virtual);
+    TDrive Drive;
+    Drive.Type = TDriveType(Type);
+    Drive.Virtual = Virtual;
+    QTEST(CanEject(Drive), "Ejectable");
 }
 
 void tst_DriveList::diskLabel_data()

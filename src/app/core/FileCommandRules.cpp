@@ -143,10 +143,10 @@ bool UseSystemContextMenu(bool SettingOn, bool CtrlHeld)
 
 QString SpecialFolderName(int Tag)
 {
-    static const char *const Names[] = {"Cache",          "Cookies",     "Desktop",  "Favorites", "Fonts",
-                                        "History",        "Local AppData", "Local Settings", "My Pictures",
-                                        "NetHood",        "Personal",    "PrintHood", "Programs",  "Recent",
-                                        "SendTo",         "Start Menu",  "Startup",  "Templates"};
+    static const char *const Names[] = {
+        "Cache",       "Cookies",   "Desktop",   "Favorites", "Fonts",    "History", "Local AppData", "Local Settings",
+        "My Pictures", "NetHood",   "Personal",  "PrintHood", "Programs", "Recent",  "SendTo",        "Start Menu",
+        "Startup",     "Templates", "Downloads", "Music",     "Videos",   "Public",  "Trash"};
     if (Tag < 1 || Tag > int(std::size(Names)))
         return {};
     return QString::fromLatin1(Names[Tag - 1]);

@@ -54,5 +54,5 @@ bool TransferWorks(bool Move, TFolderType Target, TFolderType From);
 // held, which picks the other one.
 bool UseSystemContextMenu(bool SettingOn, bool CtrlHeld);
 
-// The special-folder name the "Go to folder" item with Tag (1..18) opens; "" for another tag.
+// The special-folder name the "Go to folder" item with Tag (1..23) opens; "" for another tag.
 QString SpecialFolderName(int Tag);

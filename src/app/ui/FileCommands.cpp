@@ -23,7 +23,6 @@
 #include "platform/ProgramFolders.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QFileDialog>
 #include <QMenu>
@@ -100,8 +99,8 @@ void TFileCommands::Connect()
     OnEach({"FilePopup_New_ZipFile"}, [this] { NewFileClick(nfZipFile); });
     OnEach({"FilePopup_ShareFolder"}, [this] { FilePopup_ShareFolderClick(); });
     OnEach({"EditMenu_GoToFolder_Select"}, [this] { Edit_GoToFolder_SelectClick(); });
-    OnEach({"EditMenu_GoToFolder_Orvanel"},
-           [this] { List()->SetCurrentFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/')); });
+    OnEach({"EditMenu_GoToFolder_Orvanel"}, [this] { OpenGoToFolder(ProgramFolders().ApplicationFolder); });
+    OnEach({"EditMenu_GoToFolder_Windows"}, [this] { OpenGoToFolder(SystemFolder()); });
     OnEach({"EditMenu_GoToParentFolder"}, [this] { List()->ChangeToParentFolder(); });
     OnEach({"EditMenu_GoToRootFolder"}, [this] { Edit_GoToRootFolderClick(); });
     for (QAction *Item : FMenu->Menu(QStringLiteral("EditMenu_GoToFolder"))->actions())
@@ -134,9 +133,11 @@ void TFileCommands::Connect()
             [this] { DisableActiveWindowItem(QStringLiteral("EditMenu_FastCompare_Window")); });
     connect(FMenu->DriveOptionsPopupMenu(), &QMenu::aboutToShow, this, &TFileCommands::DriveOptionsMenuPopup);
     // Their windows do not exist yet.
-    for (const char *Name : {"FileMenu_View", "FileMenu_CreateMD5", "FilePopup_PreviewFile", "FilePopup_PreviewFileWith",
-                             "EditMenu_GoToFolder_Windows"})
+    for (const char *Name :
+         {"FileMenu_View", "FileMenu_CreateMD5", "FilePopup_PreviewFile", "FilePopup_PreviewFileWith"})
         FMenu->Item(QString::fromLatin1(Name))->setEnabled(false);
+    // Formatting is no service of this system: the item would always fail.
+    SetVisible("DriveOptions_FormatDrive", false);
 }
 
 void TFileCommands::DisableActiveWindowItem(const QString &Prefix)
@@ -192,23 +193,55 @@ void TFileCommands::FilePopupMenuPopup()
     SetVisible("FilePopup_Paste", ClipboardWorks(false));
     SetVisible("FilePopup_Move", ClipboardWorks(true));
     SetVisible("FilePopup_ShareFolder", Selection && F.IsFolder && List()->FolderType() == ftFolder);
+    FMenu->Item(QStringLiteral("FilePopup_ShareFolder"))->setEnabled(CanShareFolders());
     DisableActiveWindowItem(QStringLiteral("FilePopup_Swap_Window"));
     DisableActiveWindowItem(QStringLiteral("FilePopup_SameFolder_Window"));
 }
 
+namespace {
+
+bool IsFolder(const QString &Path)
+{
+    const int Attributes = Path.isEmpty() ? -1 : GetPathAttributes(Path);
+    return Attributes >= 0 && (Attributes & faDirectory);
+}
+
+} // namespace
+
+QString TFileCommands::SystemFolder()
+{
+    return QStringLiteral("/usr/");
+}
+
 void TFileCommands::GoToFolderMenuPopup()
 {
-    // Folders with no equivalent on this system have no path: their items do nothing.
+    // Folders with no equivalent on this system are not offered; those not made yet (no
+    // ~/Desktop) are shown disabled.
     for (QAction *Item : FMenu->Menu(QStringLiteral("EditMenu_GoToFolder"))->actions())
-        if (MenuTag(Item) > 0)
-            Item->setEnabled(!GetShellFolder(SpecialFolderName(MenuTag(Item))).isEmpty());
+        if (MenuTag(Item) > 0) {
+            const QString Folder = GetShellFolder(SpecialFolderName(MenuTag(Item)));
+            Item->setVisible(!Folder.isEmpty());
+            Item->setEnabled(IsFolder(Folder));
+        }
+    FMenu->Item(QStringLiteral("EditMenu_GoToFolder_Orvanel"))
+        ->setEnabled(IsFolder(ProgramFolders().ApplicationFolder));
+    FMenu->Item(QStringLiteral("EditMenu_GoToFolder_Windows"))->setEnabled(IsFolder(SystemFolder()));
+}
+
+void TFileCommands::OpenGoToFolder(const QString &Folder)
+{
+    if (!Folder.isEmpty())
+        List()->SetCurrentFolder(IncludeBackslash(Folder));
 }
 
 void TFileCommands::DriveOptionsMenuPopup()
 {
     const bool Network = List()->FolderType() == ftNetwork;
-    FMenu->Item(QStringLiteral("DriveOptions_FormatDrive"))->setEnabled(!Network);
     FMenu->Item(QStringLiteral("DriveOptions_DriveProperties"))->setEnabled(!Network);
+    // Only media can be ejected: "/" or a fixed disk offers no Eject.
+    const std::vector<TDrive> Drives = ReadDrives();
+    const TDrive *Drive = Network ? nullptr : DriveOfPath(List()->CurrentFolder(), Drives);
+    FMenu->Item(QStringLiteral("DriveOptions_EjectDrive"))->setEnabled(Drive && CanEject(*Drive));
 }
 
 void TFileCommands::FileListViewContextPopup(int WindowNumber, const QPoint &GlobalPos, bool CtrlHeld)
@@ -451,10 +484,13 @@ void TFileCommands::FilePopup_ShareFolderClick()
     if (!Confirm(ReplacePlaceholders(Tr(TStr::Trans_FilePopup_ShareFolder_Confirm), {QStringLiteral("%FOLDER%")},
                                      {VisibleName(Path)})))
         return;
-    if (ShareFolder(Path, F.Name, QString(), true))
+    TShareError Error;
+    if (ShareFolder(Path, F.Name, QString(), true, &Error))
         Log(Tr(TStr::Trans_FilePopup_ShareFolder_Added), lkInformation, 30);
     else
-        LogError(Tr(TStr::Trans_FilePopup_ShareFolder_Failed));
+        LogError(Tr(TStr::Trans_FilePopup_ShareFolder_Failed) + QStringLiteral(": ") +
+                 (Error.NotSetUp ? Tr(TStr::Trans_FilePopup_ShareFolder_NotSetUp) + QStringLiteral(". ") : QString()) +
+                 Error.Message);
 }
 
 void TFileCommands::Edit_FastCompareClick(int WindowNumber)
@@ -474,9 +510,7 @@ void TFileCommands::Edit_GoToFolder_SelectClick()
 
 void TFileCommands::Edit_GoToSpecialFolderClick(int Tag)
 {
-    const QString Folder = GetShellFolder(SpecialFolderName(Tag));
-    if (!Folder.isEmpty())
-        List()->SetCurrentFolder(IncludeBackslash(Folder));
+    OpenGoToFolder(GetShellFolder(SpecialFolderName(Tag)));
 }
 
 void TFileCommands::Edit_GoToRootFolderClick()

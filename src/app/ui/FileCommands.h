@@ -73,6 +73,9 @@ private:
     void EditMenuPopup();
     void FilePopupMenuPopup();
     void GoToFolderMenuPopup();
+    void OpenGoToFolder(const QString &Folder);
+    // The folder of "Windows folder": the installed programs' /usr.
+    static QString SystemFolder();
     void DriveOptionsMenuPopup();
     void DisableActiveWindowItem(const QString &Prefix);
     void SetVisible(const char *Name, bool Visible);

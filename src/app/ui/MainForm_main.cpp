@@ -226,6 +226,7 @@ void TMainForm::CreateFileViews()
         View->SetDriveBar(DriveBar);
         auto *Tree = new TFolderTreeView(TDriveChangeNotifier::Instance());
         Tree->SetFileList(View->FileList()->List());
+        Tree->FollowLook(View->FileList());
         View->SetFolderTree(Tree);
     }
     new TListOptionsMenu(FMainMenu->OptionsPopupMenu(), [this] { return FileView(ActiveFileView()); });

@@ -15,8 +15,9 @@ TDriveChangeNotifier *TDriveChangeNotifier::Instance()
     return Notifier;
 }
 
-TDriveChangeNotifier::TDriveChangeNotifier(QObject *Parent)
+TDriveChangeNotifier::TDriveChangeNotifier(QObject *Parent, const TDesktopUser &User)
     : QObject(Parent)
+    , FUser(User)
 {
     Check();
 }
@@ -48,7 +49,7 @@ void TDriveChangeNotifier::Checked(std::vector<TDrive> &&Drives)
 {
     const bool First = !FReady;
     FReady = true;
-    FDrives = std::move(Drives);
+    FDrives = DesktopDrives(Drives, FUser);
     const bool Changed = FChanges.Check(FDrives);
     const std::vector<TDrive> Renamed = FVolumes.Check(FDrives);
     if (First || Changed) {

@@ -9,9 +9,11 @@
 
 class TDriveCheckThread;
 
-// The program's one watcher of drives, driven by the main window's timer (its drive and volume
-// ticks): Check reads the drive list on a TDriveCheckThread and reports drives that came or went
-// and changed volume names; while a check runs, a tick does nothing.
+// The program's one watcher of the drives the drive bars and trees offer (DesktopDrives), driven
+// by the main window's timer (its drive and volume ticks): Check reads the drive list on a
+// TDriveCheckThread and reports drives that came or went and changed volume names; while a check
+// runs, a tick does nothing. Mounts a desktop does not show (another program's test mounts in
+// /tmp) come and go unreported.
 // The first list, read when the watcher is made, is the baseline and is announced through
 // DrivesChanged as well, so that bars made before it arrives get their buttons.
 // User-interface thread only.
@@ -21,10 +23,10 @@ class TDriveChangeNotifier : public QObject
 public:
     // Made on first use, owned by the application object.
     static TDriveChangeNotifier *Instance();
-    explicit TDriveChangeNotifier(QObject *Parent = nullptr);
+    explicit TDriveChangeNotifier(QObject *Parent = nullptr, const TDesktopUser &User = CurrentDesktopUser());
     ~TDriveChangeNotifier() override;
 
-    // The drives of the last check; empty until the first one has ended.
+    // The desktop's drives of the last check; empty until the first one has ended.
     const std::vector<TDrive> &Drives() const { return FDrives; }
     bool Ready() const { return FReady; }
     void Check();
@@ -41,6 +43,7 @@ signals:
 private:
     void Checked(std::vector<TDrive> &&Drives);
 
+    const TDesktopUser FUser;
     std::vector<TDrive> FDrives;
     TDriveChangeList FChanges;
     TDriveVolumeList FVolumes;

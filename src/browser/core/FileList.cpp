@@ -612,10 +612,12 @@ void TFileList::EjectDrive(const QString &Path)
     const std::vector<TDrive> Drives = ReadDrives();
     const QString Root = RootFolderOf(Path, Drives);
     for (const TDrive &Drive : Drives)
-        if (Drive.Id == Root && Root != QLatin1String("/")) {
+        if (Drive.Id == Root && CanEject(Drive)) {
             (new TDriveEjectThread(Drive))->Start();
             return;
         }
+    // A fixed disk or the root has no medium to eject: said as a failed eject says it.
+    Log(QStringLiteral("MainForm:FileListView:DiskEject:Could not eject drive ") + Root, lkError, 50);
 }
 
 void TFileList::SelectionChanged()

@@ -101,7 +101,8 @@ public:
     bool Refreshing() const { return FRefreshThread != nullptr; }
     bool Watching() const { return FWatchThread != nullptr; }
     bool CountingFolderSizes() const { return FSizeThread != nullptr; }
-    // Ejects the medium of the drive holding Path (not the root file system), on its own worker.
+    // Ejects the medium of the drive holding Path, on its own worker; a drive that has none to
+    // eject (CanEject) is logged as not ejected.
     void EjectDrive(const QString &Path);
     // Counts the loads; FolderLoadDone of a later load comes with a different number.
     quint64 LoadNumber() const { return FGeneration; }

@@ -4,12 +4,11 @@
 #include "folders/core/helper_functions.h"
 
 #include <QByteArray>
-
+#include <cerrno>
 #include <cstdlib>
-#include <memory>
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,11 +70,14 @@ bool LeadsToItself(const QByteArray &Folder, const char *Name)
 
 } // namespace
 
-std::vector<TTreeFolder> ReadSubFolders(const QString &Folder, const std::function<bool()> &Stop)
+std::vector<TTreeFolder> ReadSubFolders(const QString &Folder, const std::function<bool()> &Stop, int *Error)
 {
     std::vector<TTreeFolder> Folders;
     const QByteArray Raw = EncodeFileName(Folder);
+    errno = 0;
     const TDirHandle Dir = OpenFolder(AT_FDCWD, Raw.constData());
+    if (Error)
+        *Error = Dir ? 0 : (errno ? errno : EIO);
     if (!Dir)
         return Folders;
     const int Fd = dirfd(Dir.get());
@@ -108,10 +110,12 @@ TFolderTreeLoadThread::TFolderTreeLoadThread(const QString &Folder, QObject *Own
 
 void TFolderTreeLoadThread::Execute()
 {
-    std::vector<TTreeFolder> Folders = ReadSubFolders(FFolder, [this] { return Terminated(); });
+    int Error = 0;
+    std::vector<TTreeFolder> Folders = ReadSubFolders(
+        FFolder, [this] { return Terminated(); }, &Error);
     if (!Terminated())
         Synchronize([&] {
             if (OnLoaded)
-                OnLoaded(std::move(Folders));
+                OnLoaded(std::move(Folders), Error);
         });
 }

@@ -18,8 +18,10 @@ struct TTreeFolder {
 // The sub-folders of Folder (ending in "/"), hidden ones included, in the order read. Each is
 // probed only for the presence of one sub-folder of its own. A link that leads back to the folder
 // itself or one above it is listed without sub-folders, so the tree never opens a cycle. Any
-// thread; Stop (when given) is asked between entries.
-std::vector<TTreeFolder> ReadSubFolders(const QString &Folder, const std::function<bool()> &Stop = {});
+// thread; Stop (when given) is asked between entries. Error (when given) gets the errno of
+// opening Folder (ENOENT: it is gone), 0 when it was read.
+std::vector<TTreeFolder> ReadSubFolders(const QString &Folder, const std::function<bool()> &Stop = {},
+                                        int *Error = nullptr);
 
 // Reads the sub-folders of one folder for the tree at "lower" priority. OnLoaded, set before
 // Start(), runs on the user-interface thread with the complete list unless the thread was
@@ -30,9 +32,10 @@ class TFolderTreeLoadThread : public TWorkerThread
 public:
     TFolderTreeLoadThread(const QString &Folder, QObject *Owner = nullptr);
 
-    std::function<void(std::vector<TTreeFolder> &&Folders)> OnLoaded;
+    // Error as ReadSubFolders gives it.
+    std::function<void(std::vector<TTreeFolder> &&Folders, int Error)> OnLoaded;
 
-protected:
+  protected:
     void Execute() override;
 
 private:

@@ -1,5 +1,7 @@
 #include "DriveIcons.h"
 
+#include "base/TranslationStrings.h"
+#include "core/FileNameCodec.h"
 #include "folders/ui/ShellIcons.h"
 
 #include <QApplication>
@@ -27,4 +29,15 @@ QIcon NetworkIcon()
 {
     EnsureIconTheme();
     return QIcon::fromTheme(QStringLiteral("network-workgroup"), QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon));
+}
+
+QIcon HomeIcon()
+{
+    EnsureIconTheme();
+    return QIcon::fromTheme(QStringLiteral("user-home"), QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon));
+}
+
+QString DriveCaption(const TDrive &Drive)
+{
+    return Drive.Home ? Tr(TStr::DriveSelectionBar_Home) : DisplayFileName(Drive.Caption);
 }

@@ -21,10 +21,10 @@
 
 namespace {
 
-const TStr ColumnCaptions[TDriveListModel::ColumnCount] = {TStr::Trans_DriveList_List_Drive,
-    TStr::Trans_DriveList_List_VolumeName, TStr::Trans_DriveList_List_TotalSpace, TStr::Trans_DriveList_List_FreeSpace,
-    TStr::Trans_DriveList_List_UsedSpace, TStr::Trans_DriveList_List_FreePercent, TStr::Trans_DriveList_List_FileSystem};
-const int ColumnWidths[TDriveListModel::ColumnCount] = {160, 150, 90, 90, 90, 70, 80};
+const TStr ColumnCaptions[TDriveListModel::ColumnCount] = {
+    TStr::Trans_DriveList_List_Drive,     TStr::Trans_DriveList_List_VolumeName, TStr::Trans_DriveList_List_TotalSpace,
+    TStr::Trans_DriveList_List_FreeSpace, TStr::Trans_DriveList_List_UsedSpace,  TStr::Trans_DriveList_List_FreePercent,
+    TStr::Trans_DriveList_List_FileSystem};
 
 } // namespace
 
@@ -114,6 +114,9 @@ QVariant TDriveListModel::data(const QModelIndex &Index, int Role) const
     switch (Role) {
     case Qt::DisplayRole:
         return Text(Record, Index.column());
+    case Qt::ToolTipRole:
+        // The full texts of the columns that may be cut short.
+        return Index.column() <= 1 ? QVariant(PlainToolTip(Text(Record, Index.column()))) : QVariant();
     case Qt::DecorationRole:
         return Index.column() == 0 ? QVariant(DriveIcon(Record.Drive.Type)) : QVariant();
     case Qt::TextAlignmentRole:
@@ -152,7 +155,8 @@ TDriveList_Form::TDriveList_Form(QWidget *Parent)
     , FPopup(new QMenu(this))
 {
     setObjectName(QStringLiteral("DriveList_Form"));
-    resize(621, 423);
+    // Wider than the designed 621 pixels, which cannot hold the designed columns (730 pixels).
+    resize(760, 423);
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
@@ -179,8 +183,16 @@ TDriveList_Form::TDriveList_Form(QWidget *Parent)
     FView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FView->setContextMenuPolicy(Qt::CustomContextMenu);
-    for (int Column = 0; Column < TDriveListModel::ColumnCount; ++Column)
-        FView->setColumnWidth(Column, ColumnWidths[Column]);
+    // The columns fit the window: the sizes and the file system as wide as their texts, the volume
+    // name a fixed share, the drive the rest; long texts shortened in the middle.
+    FView->setTextElideMode(Qt::ElideMiddle);
+    QHeaderView *Header = FView->header();
+    Header->setStretchLastSection(false);
+    Header->setMinimumSectionSize(40);
+    for (int Column = 2; Column < TDriveListModel::ColumnCount; ++Column)
+        Header->setSectionResizeMode(Column, QHeaderView::ResizeToContents);
+    Header->setSectionResizeMode(0, QHeaderView::Stretch);
+    FView->setColumnWidth(1, 150);
     FView->header()->setSectionsClickable(true);
     connect(FView->header(), &QHeaderView::sectionClicked, FModel, &TDriveListModel::SortBy);
     connect(FView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TDriveList_Form::UpdateStatus);
@@ -235,6 +247,13 @@ void TDriveList_Form::ApplyTranslation()
 
 void TDriveList_Form::showEvent(QShowEvent *Event)
 {
+    // Opened first centred over the main window; afterwards where the user left it.
+    if (!FPlaced && parentWidget()) {
+        FPlaced = true;
+        QRect Frame = frameGeometry();
+        Frame.moveCenter(parentWidget()->window()->frameGeometry().center());
+        move(Frame.topLeft());
+    }
     QWidget::showEvent(Event);
     RefreshDrives();
 }

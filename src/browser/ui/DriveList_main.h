@@ -48,7 +48,8 @@ private:
 // used space, free share and file system, and sums the sizes of the selected drives (or of all)
 // in its status line. Each drive is read on a worker of its own, so a drive that does not answer
 // (a network share that stopped answering) delays no other; after SizeLimit it shows as not
-// answering. Rows appear as drives are read and are sorted when all are.
+// answering. Rows appear as drives are read and are sorted when all are. It opens centred over
+// the main window, its columns fitted to its width.
 class TDriveList_Form : public QWidget
 {
     Q_OBJECT
@@ -97,4 +98,5 @@ private:
     std::vector<QPointer<TWorkerThread>> FSizeThreads; // of the running fill
     quint64 FGeneration = 0; // each fill's results carry theirs; older ones are dropped
     int FPending = 0;        // drives of the running fill not read yet
+    bool FPlaced = false;    // centred over the main window at the first showing
 };

@@ -41,7 +41,7 @@ TDriveSelectionBar::TDriveSelectionBar(TDriveChangeNotifier *Notifier, QWidget *
     FMaskEdit->installEventFilter(this);
     connect(FMaskEdit, &QLineEdit::returnPressed, this, &TDriveSelectionBar::MaskEntered);
     connect(FBar, &QToolBar::actionTriggered, this, &TDriveSelectionBar::ButtonClicked);
-    FNetworkButton = AddButton(NetworkIcon(), NetworkRoot, NetworkRoot);
+    FNetworkButton = AddButton(NetworkIcon(), Tr(TStr::DroveSelectionBar_Network_Hint), NetworkRoot);
     FBar->addWidget(FMaskEdit);
     if (Notifier) {
         connect(Notifier, &TDriveChangeNotifier::DrivesChanged, this, &TDriveSelectionBar::RebuildDriveButtons);
@@ -61,10 +61,19 @@ void TDriveSelectionBar::SetFileList(TFileList *List)
     connect(this, &TDriveSelectionBar::DriveChanged, List, &TFileList::SetCurrentFolder);
 }
 
+namespace {
+
+// A caption shows its "&" instead of taking it for a mnemonic.
+QString ButtonText(QString Caption)
+{
+    return Caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+} // namespace
+
 QAction *TDriveSelectionBar::AddButton(const QIcon &Icon, const QString &Caption, const QString &Id)
 {
-    QString Text = DisplayFileName(Caption);
-    auto *Button = new QAction(Icon, Text.replace(QLatin1Char('&'), QLatin1String("&&")), FBar);
+    auto *Button = new QAction(Icon, ButtonText(Caption), FBar);
     FBar->insertAction(FNetworkButton, Button); // drives come before the network button
     Button->setCheckable(true);
     Button->setData(Id);
@@ -78,7 +87,7 @@ void TDriveSelectionBar::RebuildDriveButtons(const std::vector<TDrive> &Drives)
         if (Button != FNetworkButton)
             delete Button;
     for (const TDrive &Drive : Drives)
-        AddButton(DriveIcon(Drive.Type), Drive.Caption, Drive.Id);
+        AddButton(Drive.Home ? HomeIcon() : DriveIcon(Drive.Type), DriveCaption(Drive), Drive.Id);
     ApplyTranslation();
     SetDrive(FLocation);
     emit DriveCountChanged();
@@ -113,10 +122,15 @@ void TDriveSelectionBar::SetMaskText(const QString &Mask)
 
 void TDriveSelectionBar::ApplyTranslation()
 {
+    // The tooltip is the full path, the network's too; the home and network captions are texts.
     for (QAction *Button : DriveButtons())
         Button->setToolTip(PlainToolTip(DisplayFileName(Button->data().toString())));
-    if (FNetworkButton)
-        FNetworkButton->setToolTip(PlainToolTip(Tr(TStr::DroveSelectionBar_Network_Hint)));
+    for (const TDrive &Drive : FDrives)
+        if (Drive.Home)
+            for (QAction *Button : DriveButtons())
+                if (Button->data().toString() == Drive.Id)
+                    Button->setText(ButtonText(DriveCaption(Drive)));
+    FNetworkButton->setText(ButtonText(Tr(TStr::DroveSelectionBar_Network_Hint)));
     FMaskEdit->setToolTip(PlainToolTip(Tr(TStr::DriveSelectionBar_MaskEdit_Hint)));
 }
 
@@ -127,6 +141,8 @@ void TDriveSelectionBar::ButtonClicked(QAction *Button)
     const QString Id = Button->data().toString();
     SetDrive(Id);
     emit DriveChanged(Id);
+    // A button takes no focus, so the window is made the active one here.
+    emit Entered();
 }
 
 void TDriveSelectionBar::MaskEntered()

@@ -12,8 +12,9 @@ class QToolBar;
 class TDriveChangeNotifier;
 class TFileList;
 
-// The strip at the top of a browser window: a checkable button per drive (its icon and caption),
-// the network button ("smb://") and the edit field of the list's display mask. At most one button
+// The strip at the top of a browser window: a checkable button per drive a desktop shows (its
+// icon and caption, the full path as tooltip; the home folder reads "Home"), the network button
+// ("Network", tooltip "smb://") and the edit field of the list's display mask. At most one button
 // is checked: the one of the drive that holds the list's folder. The buttons follow the drive
 // watcher: they are rebuilt whenever it reports drives added or removed.
 class TDriveSelectionBar : public QWidget
@@ -45,7 +46,8 @@ signals:
     void DriveCountChanged();
     // The user chose a button; Id is the drive's Id or "smb://".
     void DriveChanged(const QString &Id);
-    // The mask field received the focus: the window becomes the active one.
+    // A drive button was clicked (after DriveChanged) or the mask field received the focus: the
+    // window becomes the active one.
     void Entered();
 
 protected:

@@ -3,6 +3,7 @@
 #include "DriveIcons.h"
 #include "base/Log.h"
 #include "browser/core/EntryIconIndexThread.h"
+#include "browser/core/FileListSort.h"
 #include "browser/core/TimeLimitedWorker.h"
 #include "core/FileNameCodec.h"
 #include "folders/core/helper_functions.h"
@@ -14,8 +15,8 @@
 #include <QPalette>
 #include <QStyle>
 #include <QTimer>
-
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -30,6 +31,7 @@ QIcon FolderIcon()
 
 TFolderTreeModel::TFolderTreeModel(QObject *Parent)
     : QAbstractItemModel(Parent)
+    , FCollator(ListCollator())
     , FIconTimer(new QTimer(this))
 {
     FRoot.Read = true;
@@ -133,8 +135,9 @@ QString TFolderTreeModel::NodePath(const QModelIndex &Index) const
 int TFolderTreeModel::SortedRow(const TNode *Parent, const QString &Name) const
 {
     const auto &Children = Parent->Children;
-    const auto At = std::upper_bound(Children.begin(), Children.end(), Name,
-        [](const QString &N, const auto &Child) { return QString::localeAwareCompare(N, Child->Name) < 0; });
+    const auto At =
+        std::upper_bound(Children.begin(), Children.end(), Name,
+                         [this](const QString &N, const auto &Child) { return FCollator.compare(N, Child->Name) < 0; });
     return int(At - Children.begin());
 }
 
@@ -177,9 +180,9 @@ std::unique_ptr<TFolderTreeModel::TNode> TFolderTreeModel::MakeDriveNode(const T
     auto Node = std::make_unique<TNode>();
     Node->Name = Drive.Id;
     Node->Path = Drive.Id;
-    Node->Text = DisplayFileName(Drive.Caption);
+    Node->Text = DriveCaption(Drive);
     Node->IsDrive = true;
-    Node->Icon = DriveIcon(Drive.Type);
+    Node->Icon = Drive.Home ? HomeIcon() : DriveIcon(Drive.Type);
     return Node;
 }
 
@@ -211,7 +214,7 @@ void TFolderTreeModel::ApplyVolumeNames(const std::vector<TDrive> &Changed)
     for (const TDrive &Drive : Changed)
         for (const auto &Node : FRoot.Children)
             if (Node->Name == Drive.Id) {
-                Node->Text = DisplayFileName(Drive.Caption);
+                Node->Text = DriveCaption(Drive);
                 const QModelIndex Index = IndexOf(Node.get());
                 emit dataChanged(Index, Index);
             }
@@ -242,32 +245,58 @@ QModelIndex TFolderTreeModel::GoToFolder(const QString &Path)
         Child->Icon = FolderIcon();
         Node = AddNode(Node, SortedRow(Node, Part), std::move(Child));
     }
+    // The folder the list shows is read afresh: what was made or deleted there since shows.
+    Load(Node, true);
     return IndexOf(Node);
 }
 
-void TFolderTreeModel::Load(TNode *Node)
+void TFolderTreeModel::Reload(const QModelIndex &Index)
 {
-    if (Node->Read || Node->Loading)
+    if (Index.isValid())
+        Load(NodeOf(Index), true);
+}
+
+void TFolderTreeModel::Load(TNode *Node, bool Again)
+{
+    if (Node->Loading || (Node->Read && !Again))
         return;
     Node->Loading = true;
     const quint64 Key = Node->Key;
+    // Nodes made while the read runs (by GoToFolder) may be newer than what it finds.
+    const quint64 FirstNewKey = FNextKey;
     auto *Thread = new TFolderTreeLoadThread(Node->Path, this);
-    Thread->OnLoaded = [this, Key](std::vector<TTreeFolder> &&Folders) { Loaded(Key, std::move(Folders)); };
+    Thread->OnLoaded = [this, Key, FirstNewKey](std::vector<TTreeFolder> &&Folders, int Error) {
+        Loaded(Key, FirstNewKey, std::move(Folders), Error);
+    };
     Thread->OnTerminate = [this, Key](TWorkerThread *) { FLoads.remove(Key); };
     FLoads.insert(Key, Thread);
     StartWithTimeLimit(Thread, this, LoadLimit, [this, Key] { GiveUp(Key); });
 }
 
-void TFolderTreeModel::Loaded(quint64 Key, std::vector<TTreeFolder> &&Folders)
+void TFolderTreeModel::Loaded(quint64 Key, quint64 FirstNewKey, std::vector<TTreeFolder> &&Folders, int Error)
 {
     TNode *Node = FNodes.value(Key);
     if (!Node)
         return;
     Node->Loading = false;
+    if ((Error == ENOENT || Error == ENOTDIR) && !Node->IsDrive) {
+        RemoveNode(Node);
+        return;
+    }
     Node->Read = true;
     Node->Unavailable = false;
+    if (Error == 0) {
+        QSet<QString> Found;
+        for (const TTreeFolder &Folder : Folders)
+            Found.insert(Folder.Name);
+        for (size_t Row = Node->Children.size(); Row-- > 0;) {
+            TNode *Child = Node->Children[Row].get();
+            if (Child->Key < FirstNewKey && !Found.contains(Child->Name))
+                RemoveNode(Child);
+        }
+    }
     std::sort(Folders.begin(), Folders.end(),
-        [](const TTreeFolder &A, const TTreeFolder &B) { return QString::localeAwareCompare(A.Name, B.Name) < 0; });
+              [this](const TTreeFolder &A, const TTreeFolder &B) { return FCollator.compare(A.Name, B.Name) < 0; });
     for (TTreeFolder &Folder : Folders) {
         const auto Found = std::find_if(Node->Children.begin(), Node->Children.end(),
             [&](const auto &Child) { return Child->Name == Folder.Name; });

@@ -4,10 +4,11 @@
 #include "platform/DriveList.h"
 
 #include <QAbstractItemModel>
+#include <QCollator>
 #include <QHash>
 #include <QIcon>
 #include <QPointer>
-
+#include <QSet>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -16,8 +17,10 @@ class QTimer;
 class TWorkerThread;
 
 // The folders of the tree: one top-level node per drive, in the drive list's order; a node's
-// sub-folders are read on a worker when it is first expanded (fetchMore), sorted by name. Until
-// then a node shows an expand button when its folder was found to hold a sub-folder. New nodes
+// sub-folders are read on a worker when it is first expanded (fetchMore), sorted by name as the
+// file list sorts them. Until then a node shows an expand button when its folder was found to
+// hold a sub-folder. Each read drops the nodes of folders that are gone: the children the read did
+// not find, and the node itself when its folder no longer exists. New nodes
 // show the folder icon; their own icons are fetched in the background, for the nodes gathered
 // over 500 ms at a time. A folder that cannot be read within LoadLimit (a mount that stopped
 // answering) is shown as unavailable, without sub-folders. User-interface thread only.
@@ -35,8 +38,11 @@ public:
     void ApplyVolumeNames(const std::vector<TDrive> &Changed);
     // The node of Path (a location ending in "/" or not), made on the way from the drive node
     // that holds it: existing nodes are reused, missing ones added in their sorted place, and
-    // each node on the way is read as if expanded. Invalid when no drive node holds the path.
+    // each node on the way is read as if expanded, and the node of Path read again. Invalid when
+    // no drive node holds the path.
     QModelIndex GoToFolder(const QString &Path);
+    // Reads the sub-folders of a node again, if it was read before (an expansion by the user).
+    void Reload(const QModelIndex &Index);
     // The folder of a node, ending in "/".
     QString NodePath(const QModelIndex &Index) const;
     bool Loading() const { return !FLoads.isEmpty(); }
@@ -81,13 +87,15 @@ private:
     TNode *AddNode(TNode *Parent, int Row, std::unique_ptr<TNode> Node);
     void RemoveNode(TNode *Node);
     void Forget(TNode *Node);
-    void Load(TNode *Node);
-    void Loaded(quint64 Key, std::vector<TTreeFolder> &&Folders);
+    // Again: read a node that was read before, for the folders made or gone since.
+    void Load(TNode *Node, bool Again = false);
+    void Loaded(quint64 Key, quint64 FirstNewKey, std::vector<TTreeFolder> &&Folders, int Error);
     void GiveUp(quint64 Key);
     int SortedRow(const TNode *Parent, const QString &Name) const;
     void StartIconScan();
     std::unique_ptr<TNode> MakeDriveNode(const TDrive &Drive);
 
+    QCollator FCollator; // the file list's name order
     TNode FRoot;
     QHash<quint64, TNode *> FNodes; // every live node by key; workers' results find theirs here
     QHash<quint64, QPointer<TWorkerThread>> FLoads; // running reads by node key

@@ -125,6 +125,11 @@ QString GetShellFolder(const QString &Name)
         {"Programs", QStandardPaths::ApplicationsLocation, ""},
         {"Start Menu", QStandardPaths::ApplicationsLocation, ""},
         {"Startup", QStandardPaths::GenericConfigLocation, "/autostart"},
+        {"Downloads", QStandardPaths::DownloadLocation, ""},
+        {"Music", QStandardPaths::MusicLocation, ""},
+        {"Videos", QStandardPaths::MoviesLocation, ""},
+        {"Public", QStandardPaths::PublicShareLocation, ""},
+        {"Trash", QStandardPaths::GenericDataLocation, "/Trash/files"}, // the freedesktop trash of the home
     };
     for (const TShellFolder &Folder : Folders)
         if (Name.compare(QLatin1String(Folder.Name), Qt::CaseInsensitive) == 0)
@@ -132,16 +137,34 @@ QString GetShellFolder(const QString &Name)
     return QString();
 }
 
-bool ShareFolder(const QString &Path, const QString &ShareName, const QString &Password, bool ReadOnly)
+bool CanShareFolders()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("net")).isEmpty();
+}
+
+bool ShareFolder(const QString &Path, const QString &ShareName, const QString &Password, bool ReadOnly,
+                 TShareError *Error)
 {
     QProcess Net;
+    Net.setProcessChannelMode(QProcess::MergedChannels);
     // "--" keeps a share name that starts with "-" from being read as an option.
     Net.start(QStringLiteral("net"),
         {QStringLiteral("--"), QStringLiteral("usershare"), QStringLiteral("add"), ShareName, ExcludeBackslash(Path),
             QString(), ReadOnly ? QStringLiteral("Everyone:R") : QStringLiteral("Everyone:F"),
             Password.isEmpty() ? QStringLiteral("guest_ok=y") : QStringLiteral("guest_ok=n")});
     Net.closeWriteChannel();
-    return Net.waitForFinished(30000) && Net.exitStatus() == QProcess::NormalExit && Net.exitCode() == 0;
+    const bool Finished = Net.waitForFinished(30000);
+    if (Finished && Net.exitStatus() == QProcess::NormalExit && Net.exitCode() == 0)
+        return true;
+    if (Error) {
+        const QString Said = QString::fromLocal8Bit(Net.readAll()).simplified();
+        Error->Message = Said.isEmpty() ? Net.errorString() : Said;
+        // net's words when the usershare folder is missing or "usershare max shares" is 0.
+        Error->NotSetUp = Said.contains(QLatin1String("usershare directory")) ||
+                          Said.contains(QLatin1String("enable user sharing")) ||
+                          Said.contains(QLatin1String("currently disabled"));
+    }
+    return false;
 }
 
 bool FormatDrive(const QString &DriveId)
