@@ -56,6 +56,10 @@ public:
     void EditMenu_SelectMaskClick();
     void MainMenu_CloseClick();
 
+    // When the system clipboard holds local files, they replace FileClipboard, whole and in
+    // their order (a cut there is a copy here).
+    void PasteSystemClipboardFiles();
+
     QStringList FileClipboard; // the program's own file clipboard
     QStringList CopyMoveList;  // the selection of a pending "Copy to ..."/"Move to ..."
     bool CopyMoveIsMove = false;

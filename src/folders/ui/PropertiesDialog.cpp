@@ -89,6 +89,8 @@ TPropertiesDialog *ShowPropertiesDialog(const QString &Path, QWidget *Parent)
         return nullptr;
     auto *Dialog = new TPropertiesDialog(Properties, Parent);
     Dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Centred over its parent, and above the always-on-top console.
+    Dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
     Dialog->show();
     return Dialog;
 }
