@@ -1,4 +1,4 @@
-// bench_copy <copy|delete> <target folder or -> <path>...: runs one copy engine job the way the
+// bench_copy <copy|move|delete> <target folder or -> <path>...: runs one copy engine job the way the
 // progress window does (events handled on this thread, numbers only stored) and prints
 // "<files done> <milliseconds>".
 #include "fileops/core/Copy_thread.h"
@@ -12,11 +12,11 @@ int main(int Argc, char **Argv)
     QCoreApplication App(Argc, Argv);
     const QStringList Args = App.arguments();
     if (Args.size() < 4) {
-        QTextStream(stderr) << "usage: bench_copy <copy|delete> <target|-> <path>...\n";
+        QTextStream(stderr) << "usage: bench_copy <copy|move|delete> <target|-> <path>...\n";
         return 2;
     }
     auto *Job = new TFileCopyThread(8124, false);
-    Job->Kind = Args[1] == QLatin1String("delete") ? ckDelete : ckCopy;
+    Job->Kind = Args[1] == QLatin1String("delete") ? ckDelete : Args[1] == QLatin1String("move") ? ckMove : ckCopy;
     Job->AskBeforeDelete = false;
     Job->Target = Args[2];
     Job->List = Args.mid(3);

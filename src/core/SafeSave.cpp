@@ -1,8 +1,9 @@
 #include "SafeSave.h"
 
 #include "FileNameCodec.h"
+#include "ProcessUmask.h"
+#include "TempName.h"
 
-#include <QRandomGenerator>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -29,23 +30,6 @@ QByteArray FolderOf(const QByteArray &Path)
 QByteArray InFolder(const QByteArray &Folder, const QByteArray &Name)
 {
     return Folder.endsWith('/') ? Folder + Name : Folder + '/' + Name;
-}
-
-// Read from /proc: umask() cannot be read without setting it, which races with other threads.
-mode_t ProcessUmask()
-{
-    static const mode_t Mask = [] {
-        unsigned Value = 022;
-        if (std::FILE *Status = std::fopen("/proc/self/status", "re")) {
-            char Line[256];
-            while (std::fgets(Line, sizeof Line, Status))
-                if (std::sscanf(Line, "Umask: %o", &Value) == 1)
-                    break;
-            std::fclose(Status);
-        }
-        return mode_t(Value);
-    }();
-    return Mask;
 }
 
 // Creates every missing folder of Folder; false with errno set when one cannot be made.
@@ -90,14 +74,6 @@ bool ResolveLinks(QByteArray &Path, struct stat &Info, bool &Exists)
     }
 }
 
-QByteArray RandomName()
-{
-    static constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    QByteArray Name = TSafeSave::TemporaryPrefix;
-    for (int I = 0; I < 10; ++I)
-        Name += Digits[QRandomGenerator::global()->bounded(36)];
-    return Name;
-}
 
 // File systems that cannot sync (some FUSE file systems) say so; their data is not at risk
 // from the sync itself.
@@ -144,7 +120,7 @@ bool TSafeSave::Open(const TSaveOptions &Options)
         FOwner = Old.st_uid, FGroup = Old.st_gid;
     const QByteArray Folder = FolderOf(FTarget);
     for (int Attempt = 0; Attempt < 100; ++Attempt) {
-        const QByteArray Name = InFolder(Folder, RandomName());
+        const QByteArray Name = InFolder(Folder, NewTempName());
         FDescriptor = open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (FDescriptor >= 0) {
             FTemporary = Name;

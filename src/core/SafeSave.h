@@ -49,9 +49,6 @@ class TSafeSave
     using TFailureReporter = void (*)(const QString &FileName, const QString &ErrorText);
     static void SetFailureReporter(TFailureReporter Reporter);
 
-    // The prefix of every temporary file the program puts into a user's folder.
-    static constexpr char TemporaryPrefix[] = ".ovtmp-";
-
   private:
     bool Open(const TSaveOptions &Options);
     bool Fail(int Code);

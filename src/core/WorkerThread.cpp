@@ -1,6 +1,8 @@
 #include "WorkerThread.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -51,6 +53,49 @@ struct THandOverScope {
     THandOverScope(const THandOverScope &) = delete;
     THandOverScope &operator=(const THandOverScope &) = delete;
 };
+
+// A hand-over posted to the user-interface thread. It owns its call: Qt deletes a posted event
+// where it was delivered, or where its receiver is destroyed first, so the call and what it
+// captured are always released on the user-interface thread. (A queued functor of
+// QMetaObject::invokeMethod is released by whichever thread drops Qt's reference last, which
+// may be the worker after the call ran.)
+class THandOverEvent : public QEvent
+{
+public:
+    explicit THandOverEvent(std::function<void()> Fn)
+        : QEvent(Type())
+        , Fn(std::move(Fn))
+    {
+    }
+    static QEvent::Type Type()
+    {
+        static const auto Registered = QEvent::Type(QEvent::registerEventType());
+        return Registered;
+    }
+    std::function<void()> Fn;
+};
+
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void *Address);
+extern "C" void __tsan_release(void *Address);
+#endif
+
+// Qt orders a posted event before its delivery, and a thread's end before QThread::wait
+// returns, inside QtCore, where ThreadSanitizer does not see it; these mark the same order for
+// it (a release on the sending side, an acquire on the receiving side of Address).
+void SanitizerRelease([[maybe_unused]] void *Address)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(Address);
+#endif
+}
+
+void SanitizerAcquire([[maybe_unused]] void *Address)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(Address);
+#endif
+}
 
 void ReportException(const QString &Message)
 {
@@ -145,31 +190,28 @@ bool TWorkerThread::Synchronize(const std::function<void()> &Fn)
     std::unique_lock Guard(FLock);
     if (FDetached)
         return false;
-    QMetaObject::invokeMethod(
-        this,
-        [this, Call] {
+    Post([this, Call] {
+        {
+            std::lock_guard Inner(FLock);
+            if (FDetached)
+                return;
+            Call->Running = true;
+        }
+        const THandOverScope HandOver;
+        // Signals the worker even when Fn throws, so it never waits for ever.
+        struct TSignalDone {
+            TWorkerThread *Self;
+            TSyncCall *Call;
+            ~TSignalDone()
             {
-                std::lock_guard Inner(FLock);
-                if (FDetached)
-                    return;
-                Call->Running = true;
+                std::lock_guard Inner(Self->FLock);
+                Call->Running = false;
+                Call->Done = true;
+                Self->FWake.notify_all();
             }
-            const THandOverScope HandOver;
-            // Signals the worker even when Fn throws, so it never waits for ever.
-            struct TSignalDone {
-                TWorkerThread *Self;
-                TSyncCall *Call;
-                ~TSignalDone()
-                {
-                    std::lock_guard Inner(Self->FLock);
-                    Call->Running = false;
-                    Call->Done = true;
-                    Self->FWake.notify_all();
-                }
-            } Done{this, Call.get()};
-            Call->Fn();
-        },
-        Qt::QueuedConnection);
+        } Done{this, Call.get()};
+        Call->Fn();
+    });
     // A detach during Fn (the handler cancelling its own worker) releases the worker only
     // after Fn has returned.
     FWake.wait(Guard, [&] { return Call->Done || (FDetached && !Call->Running); });
@@ -184,15 +226,28 @@ void TWorkerThread::Queue(const std::function<void()> &Fn)
         return;
     }
     CheckPause();
-    QMetaObject::invokeMethod(
-        this,
-        [this, Fn] {
-            if (Detached())
-                return;
-            const THandOverScope HandOver;
-            Fn();
-        },
-        Qt::QueuedConnection);
+    Post([this, Fn] {
+        if (Detached())
+            return;
+        const THandOverScope HandOver;
+        Fn();
+    });
+}
+
+void TWorkerThread::Post(std::function<void()> Fn)
+{
+    auto *Event = new THandOverEvent(std::move(Fn));
+    SanitizerRelease(Event);
+    QCoreApplication::postEvent(this, Event);
+}
+
+bool TWorkerThread::event(QEvent *Event)
+{
+    SanitizerAcquire(Event);
+    if (Event->type() != THandOverEvent::Type())
+        return QThread::event(Event);
+    static_cast<THandOverEvent *>(Event)->Fn();
+    return true;
 }
 
 void TWorkerThread::run()
@@ -210,11 +265,13 @@ void TWorkerThread::run()
     } catch (...) {
         ReportException(QStringLiteral("unknown exception"));
     }
+    SanitizerRelease(this);
 }
 
 void TWorkerThread::Finish()
 {
     wait(); // "finished" comes just before the thread returns; delete only after it has
+    SanitizerAcquire(this);
     // Also when the handler throws: a worker never deleted would hold up the exit.
     struct TDeleteLater {
         TWorkerThread *Self;

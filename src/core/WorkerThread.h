@@ -75,12 +75,17 @@ protected:
     // Runs Fn on the user-interface thread and waits until it has run there. Returns false,
     // without running Fn, when the worker is (or becomes) detached first.
     bool Synchronize(const std::function<void()> &Fn);
-    // Posts Fn to the user-interface thread without waiting; dropped after a Detach.
+    // Posts Fn to the user-interface thread without waiting; dropped after a Detach. The posted
+    // copy of Fn, with what it captured, is released on the user-interface thread.
     void Queue(const std::function<void()> &Fn);
     // The pause gate; returns !Terminated().
     bool CheckPause();
 
+    bool event(QEvent *Event) override;
+
 private:
+    // Hands Fn to the user-interface thread, where it runs and is destroyed (see event()).
+    void Post(std::function<void()> Fn);
     void run() override;
     void Finish();
     bool OnMainThread() const;

@@ -7,10 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// The kernel's start time of a process (field 22 of /proc/<pid>/stat): with the pid it names
-// one process for good, so a reused pid is not taken for a live instance.
 QString ProcessStartTime(const QString &Pid)
 {
     QFile Stat(QStringLiteral("/proc/") + Pid + QStringLiteral("/stat"));
@@ -23,6 +19,8 @@ QString ProcessStartTime(const QString &Pid)
     const QList<QByteArray> Fields = Line.mid(AfterName + 2).split(' ');
     return Fields.size() > 19 ? QString::fromLatin1(Fields.at(19)) : QString();
 }
+
+namespace {
 
 QString InstanceName(const QString &Pid)
 {

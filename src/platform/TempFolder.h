@@ -12,3 +12,7 @@
 QString GetTempFolder();
 // The instance folders whose process is gone; the start-up removes them (silent delete).
 QStringList StaleTempFolders();
+
+// The kernel's start time of a process (field 22 of /proc/<pid>/stat), empty when it does not
+// run: with the pid it names one process for good, so a reused pid is not taken for a live one.
+QString ProcessStartTime(const QString &Pid);

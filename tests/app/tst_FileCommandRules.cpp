@@ -1,14 +1,8 @@
 #include "app/core/FileCommandRules.h"
-#include "app/core/RenameNoReplace.h"
 #include "base/TranslationStrings.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <cerrno>
 
 // The file commands' rules that need no window: names of new entries, rename checks, the copy/move
 // caption and the refusals of each location type.
@@ -24,7 +18,6 @@ private slots:
     void newFileName();
     void renameRefusal_data();
     void renameRefusal();
-    void renameNeverReplaces();
     void copyMoveCaption_data();
     void copyMoveCaption();
     void locationRefusals_data();
@@ -127,27 +120,6 @@ void tst_FileCommandRules::renameRefusal()
         return Path.compare("/d/a.txt", Qt::CaseInsensitive) == 0 || Path == "/d/b.txt";
     };
     QCOMPARE(RenameRefusal("/d/", "a.txt", NewName, Exists), Refusal);
-}
-
-void tst_FileCommandRules::renameNeverReplaces()
-{
-    QTemporaryDir Dir;
-    const auto Write = [&](const QString &Name, const QByteArray &Data) {
-        QFile File(Dir.filePath(Name));
-        QVERIFY(File.open(QIODevice::WriteOnly));
-        File.write(Data);
-    };
-    Write("a.txt", "first");
-    Write("b.txt", "second");
-    QCOMPARE(RenameNoReplace(Dir.filePath("a.txt"), Dir.filePath("b.txt")), EEXIST);
-    QFile B(Dir.filePath("b.txt"));
-    QVERIFY(B.open(QIODevice::ReadOnly));
-    QCOMPARE(B.readAll(), QByteArray("second"));
-    QVERIFY(QFile::exists(Dir.filePath("a.txt")));
-
-    QCOMPARE(RenameNoReplace(Dir.filePath("a.txt"), Dir.filePath("A.txt")), 0);
-    QCOMPARE(QDir(Dir.path()).entryList(QDir::Files, QDir::Name), QStringList({"A.txt", "b.txt"}));
-    QCOMPARE(RenameNoReplace(Dir.filePath("missing"), Dir.filePath("c.txt")), ENOENT);
 }
 
 void tst_FileCommandRules::copyMoveCaption_data()

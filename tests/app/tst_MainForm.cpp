@@ -1,8 +1,10 @@
 #include "../ModalDialog.h"
+#include "../TestFiles.h"
 #include "../TestWorkers.h"
 #include "base/Log.h"
 #include "base/LogRows.h"
 #include "base/TranslationStrings.h"
+#include "app/core/Configuration.h"
 #include "app/ui/BrowsingArea.h"
 #include "app/ui/LogWindow_main.h"
 #include "app/ui/MainForm_main.h"
@@ -14,12 +16,14 @@
 #include "browser/ui/FileView_main.h"
 #include "core/FileNameCodec.h"
 #include "core/WorkerThread.h"
+#include "fileops/ui/Copy_Form_main.h"
 #include "platform/ProgramFolders.h"
 #include "platform/TempFolder.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QFrame>
+#include <QLabel>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
@@ -55,6 +59,11 @@ bool MakeZip(const QString &FileName, const QByteArray &Name, const QByteArray &
     return zip_close(Archive) == 0 && Added;
 }
 
+void Click(QDialog *Dialog, const char *Button)
+{
+    Dialog->findChild<QPushButton *>(QString::fromLatin1(Button))->click();
+}
+
 } // namespace
 
 class tst_MainForm : public QObject
@@ -87,11 +96,17 @@ private slots:
     void closeInsideHandOverIsDeferred();
     void closeTakesNoInput();
     void closeGivesUpOnStuckWorker();
+    void closeAsksOnceWhileJobsRun_data();
+    void closeAsksOnceWhileJobsRun();
+    void terminateClosesEveryProgressWindow_data();
+    void terminateClosesEveryProgressWindow();
+    void terminateDuringAJobQuestion();
 
 private:
     void Trigger(const char *Name) { FForm->MainMenu()->Item(QString::fromLatin1(Name))->trigger(); }
     int PanelHeight(int N) { return FForm->BrowsingArea()->HorizontalSplitter(N % 2 ? 1 : 2)->sizes().at(N <= 2 ? 0 : 1); }
     void StopWatching();
+    TCopy_Form *StartCopy(const QTemporaryDir &Dir, std::function<void(TCopy_Form *, QDialog *)> OnQuestion);
     QTemporaryDir FHome;
     TLogWindow_Form *FLogWindow = nullptr;
     TMainForm *FForm = nullptr;
@@ -567,6 +582,133 @@ void tst_MainForm::closeGivesUpOnStuckWorker()
     QVERIFY(LogContains("MainForm:CloseQuery:Workers still running: 1"));
     Release = true;
     QTRY_VERIFY(Guard.isNull());
+}
+
+// A progress window of the main window copying "a.txt", which clashes with the target's, and a
+// tree; OnQuestion gets the overwrite question while the job waits for it.
+TCopy_Form *tst_MainForm::StartCopy(const QTemporaryDir &Dir, std::function<void(TCopy_Form *, QDialog *)> OnQuestion)
+{
+    ProgramSettings().AskBeforeOverwrite = true;
+    ProgramSettings().CloseDialogAfterDone = false;
+    const QString Source = Dir.filePath("src/"), Target = Dir.filePath("dst/");
+    for (int I = 0; I < 20; ++I)
+        WriteFile(Source + QStringLiteral("tree/f%1").arg(I), QByteArray(4096, 'x'));
+    WriteFile(Source + "a.txt", "new");
+    WriteFile(Target + "a.txt", "old");
+    auto *Form = new TCopy_Form(FForm);
+    Form->show();
+    WhenModal([Form, OnQuestion](QDialog *Question) { OnQuestion(Form, Question); });
+    Form->StartCopy({Source + "a.txt", Source + "tree"}, Target);
+    return Form;
+}
+
+namespace {
+
+// Held at its pause gate: Pause while the job waits for the answer, then Continue.
+void PauseAndContinue(TCopy_Form *Form, QDialog *Question)
+{
+    Form->PauseResumeClick();
+    Click(Question, "Continue_Button");
+}
+
+} // namespace
+
+void tst_MainForm::closeAsksOnceWhileJobsRun_data()
+{
+    QTest::addColumn<bool>("Stop");
+    QTest::newRow("Return: stop and close") << true;
+    QTest::newRow("Escape: keep running") << false;
+}
+
+// The user's close while a job runs asks one question, centred over the main window and
+// answered by keyboard; No leaves everything running.
+void tst_MainForm::closeAsksOnceWhileJobsRun()
+{
+    QFETCH(bool, Stop);
+    QTemporaryDir Dir;
+    QPointer<TCopy_Form> Progress = StartCopy(Dir, PauseAndContinue);
+    QTRY_VERIFY(Progress->Job() && Progress->Job()->Parked());
+    QPointer<TWorkerThread> Worker(Progress->Job());
+    QSignalSpy Closed(FForm, &TMainForm::ProgramClosed);
+    int Asked = 0;
+    QString Text;
+    QPoint Offset;
+    WhenModal([&](QDialog *Box) {
+        ++Asked;
+        Text = Box->findChild<QLabel *>(QStringLiteral("Message_Label"))->text();
+        Offset = Box->geometry().center() - FForm->geometry().center();
+        QTest::keyClick(Box, Stop ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    QVERIFY(!FForm->close());
+    QCOMPARE(Asked, 1);
+    QCOMPARE(Text, Tr(TStr::Trans_MainForm_Close_StopJobs));
+    QVERIFY2(Offset.manhattanLength() < 40, qPrintable(QStringLiteral("%1,%2").arg(Offset.x()).arg(Offset.y())));
+    if (!Stop) {
+        QVERIFY(FForm->isVisible());
+        QVERIFY(!FForm->Closing());
+        QCOMPARE(Closed.size(), 0);
+        QVERIFY(Progress && Progress->JobRunning());
+        Progress->PauseResumeClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!Worker, 10000);
+        return;
+    }
+    QVERIFY(!FForm->isVisible());
+    QCOMPARE(Closed.size(), 1);
+    QVERIFY(!Worker); // the close returned once the job had stopped
+    QTRY_VERIFY(!Progress);
+    QVERIFY(!QFileInfo::exists(Dir.filePath("dst/tree/f19")));
+}
+
+void tst_MainForm::terminateClosesEveryProgressWindow_data()
+{
+    QTest::addColumn<bool>("Running"); // a job held at its pause gate, else one that has ended
+    QTest::newRow("running job") << true;
+    QTest::newRow("ended, window kept open") << false;
+}
+
+// SIGTERM and the console's Terminate ask nothing; they stop the job and close its window,
+// which refuses every other close.
+void tst_MainForm::terminateClosesEveryProgressWindow()
+{
+    QFETCH(bool, Running);
+    QTemporaryDir Dir;
+    QPointer<TCopy_Form> Progress = StartCopy(Dir, [Running](TCopy_Form *Form, QDialog *Question) {
+        if (Running)
+            Form->PauseResumeClick();
+        Click(Question, "Continue_Button");
+    });
+    if (Running)
+        QTRY_VERIFY(Progress->Job() && Progress->Job()->Parked());
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(!Progress->JobRunning(), 10000);
+    QVERIFY(!Progress->close());
+    QPointer<TWorkerThread> Worker(Progress->Job());
+    QSignalSpy Closed(FForm, &TMainForm::ProgramClosed);
+    FForm->CloseProgram(false);
+    QVERIFY(!FForm->isVisible());
+    QCOMPARE(Closed.size(), 1);
+    QVERIFY(!Worker);
+    QTRY_VERIFY(!Progress);
+}
+
+// A terminate while a job waits for its overwrite answer (a hand-over): the question is
+// answered with what changes nothing, and the close follows once the hand-over is over.
+void tst_MainForm::terminateDuringAJobQuestion()
+{
+    QTemporaryDir Dir;
+    QSignalSpy Closed(FForm, &TMainForm::ProgramClosed);
+    bool Asked = false;
+    QPointer<TCopy_Form> Progress = StartCopy(Dir, [&](TCopy_Form *, QDialog *) {
+        Asked = true;
+        FForm->CloseProgram(false);
+    });
+    QTRY_VERIFY(Asked);
+    QTRY_COMPARE_WITH_TIMEOUT(Closed.size(), 1, 10000);
+    QVERIFY(!FForm->isVisible());
+    QTRY_VERIFY(!Progress);
+    QCOMPARE(TWorkerThread::InHandOver(), false);
+    QCOMPARE(ReadFile(Dir.filePath("dst/a.txt")), QByteArray("old"));
+    QVERIFY(!QFileInfo::exists(Dir.filePath("dst/tree/f0")));
 }
 
 int main(int Argc, char **Argv)

@@ -1,3 +1,4 @@
+#include "../Unprivileged.h"
 #include "FileListTests.h"
 
 #include "base/Log.h"
@@ -110,8 +111,11 @@ void tst_CalcListViewFolderSize::counts()
 
 void tst_CalcListViewFolderSize::unreadableSubFolderCountsWhatItCan()
 {
-    if (geteuid() == 0)
-        QSKIP("root reads every folder");
+    // Root reads every folder: the case runs again as an unprivileged user.
+    if (!RunsUnprivileged()) {
+        OV_RERUN_UNPRIVILEGED(tst_CalcListViewFolderSize, unreadableSubFolderCountsWhatItCan);
+        return;
+    }
     const QString Folder = FDir.filePath("locked/");
     QVERIFY(QDir().mkpath(Folder + "top/closed"));
     MakeFile(Folder + "top/open", 7);

@@ -153,7 +153,9 @@ void tst_DriveSelectionBar::mountedTmpfsGetsAButton()
     if (geteuid() != 0)
         QSKIP("mounting needs root");
     QTemporaryDir Dir;
-    const QString Point = Dir.path() + "/stick";
+    // A name of its own: other tests mount file systems of their own meanwhile.
+    const QString Stick = "stick-" + QString::number(getpid());
+    const QString Point = Dir.path() + "/" + Stick;
     QVERIFY(QDir().mkpath(Point));
     TDriveChangeNotifier Notifier;
     TDriveSelectionBar Bar(&Notifier);
@@ -171,15 +173,16 @@ void tst_DriveSelectionBar::mountedTmpfsGetsAButton()
             return Done();
         }, 10000);
     };
-    const bool Appeared = Ticks([&] { return Captions(Bar).contains("stick"); });
+    const bool Appeared = Ticks([&] { return Captions(Bar).contains(Stick); });
     umount(EncodeFileName(Point).constData());
     QVERIFY(Appeared);
-    QCOMPARE(Rebuilt.count(), 1);
-    QCOMPARE(Bar.DriveButtons()[Captions(Bar).indexOf("stick")]->toolTip(), Point + "/");
+    QVERIFY(Rebuilt.count() >= 1);
+    QCOMPARE(Bar.DriveButtons()[Captions(Bar).indexOf(Stick)]->toolTip(), Point + "/");
 
     // Unmounted, the next check takes its button away again.
-    QVERIFY(Ticks([&] { return Captions(Bar) == Before; }));
-    QCOMPARE(Rebuilt.count(), 2);
+    const int RebuiltBefore = Rebuilt.count();
+    QVERIFY(Ticks([&] { return !Captions(Bar).contains(Stick); }));
+    QVERIFY(Rebuilt.count() > RebuiltBefore);
 }
 
 QTEST_MAIN(tst_DriveSelectionBar)

@@ -29,7 +29,7 @@ class TestConsoleBindings : public QObject
     std::unique_ptr<QMenu> FileMenu;
     QStringList Clipboard;
     QString LanguageAnswer;
-    int Closes = 0;
+    int Closes = 0, Terminates = 0;
     TConsoleWindow_Form *Window = nullptr;
     QStringList Replies, Errors;
 
@@ -65,6 +65,7 @@ class TestConsoleBindings : public QObject
         Host.FileListView = [this](int N) { return Views[N - 1].get(); };
         Host.FileClipboard = &Clipboard;
         Host.Close = [this] { ++Closes; };
+        Host.Terminate = [this] { ++Terminates; };
         Host.AskLanguageFile = [this](const QString &) { return LanguageAnswer; };
         Window = new TConsoleWindow_Form(Host, {FileMenu->menuAction()});
         Window->Console()->OnOutput = [this](TConsoleObject *, const QString &Msg) { Replies << Msg; };
@@ -77,7 +78,7 @@ class TestConsoleBindings : public QObject
             View.reset();
         FileMenu.reset();
         Clipboard.clear();
-        Closes = 0;
+        Closes = Terminates = 0;
         Dir.reset();
     }
 
@@ -346,10 +347,15 @@ class TestConsoleBindings : public QObject
         QCOMPARE(Rows->EntryKind(Rows->rowCount() - 1), int(lkError));
     }
 
+    // Terminate ends the program without the question the user's close may ask; Close is the
+    // user's close.
     void terminateClosesNormally()
     {
-        Run(QStringLiteral("Application.Terminate\nApplication.Close"));
-        QCOMPARE(Closes, 2);
+        Run(QStringLiteral("Application.Terminate"));
+        QCOMPARE(Terminates, 1);
+        QCOMPARE(Closes, 0);
+        Run(QStringLiteral("Application.Close"));
+        QCOMPARE(Closes, 1);
     }
 
     void themes()

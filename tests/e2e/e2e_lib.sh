@@ -2,6 +2,11 @@
 set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# skip <why>: the test cannot run here; CTest counts exit status 77 as skipped, never as passed
+skip() { echo "SKIP: $*"; exit 77; }
+# Commands run at exit, before the X server goes (unmounts, helper processes).
+AT_EXIT=()
+run_at_exit() { local cmd; for cmd in "${AT_EXIT[@]}"; do eval "$cmd" || true; done; }
 
 # start_xvfb: a private X server and a private work folder $WORK, both gone at exit
 start_xvfb() {
@@ -13,7 +18,7 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$fd_file")"
   rm -f "$fd_file"
   WORK=$(mktemp -d)
-  trap 'kill $XVFB_PID 2>/dev/null || true; rm -rf "$WORK"' EXIT
+  trap 'run_at_exit; kill $XVFB_PID 2>/dev/null || true; rm -rf "$WORK"' EXIT
 }
 
 # wait_window <name regex> [seconds]: prints the first matching window id

@@ -1,4 +1,5 @@
 #include "../ModalDialog.h"
+#include "../TestFiles.h"
 #include "app/core/Configuration.h"
 #include "base/Log.h"
 #include "browser/core/FileList.h"
@@ -13,22 +14,9 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
-
-void WriteFile(const QString &Path, const QByteArray &Data)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(Path).path()));
-    QFile File(Path);
-    QVERIFY(File.open(QIODevice::WriteOnly));
-    File.write(Data);
-}
-
-QByteArray ReadFile(const QString &Path)
-{
-    QFile File(Path);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<missing>");
-}
 
 // A source folder "tree" of Count files in two levels, each 4 KiB of its own byte.
 QString MakeTree(const QTemporaryDir &Dir, int Count)
@@ -125,7 +113,11 @@ class tst_Copy_Form_main : public QObject
     void pauseAndResume();
     void cancelReloadsOnlyAfterTheWorker();
     void closeWhenDone();
-    void errorsLengthenTheCountdown();
+    void errorsReachTheLogAndKeepTheWindow();
+    void closeForExit_data();
+    void closeForExit();
+    void exitEndsQuestionsUnchanged_data();
+    void exitEndsQuestionsUnchanged();
 };
 
 // A real copy shown to its end: every file on disk, the table's final state, the log's steps,
@@ -302,14 +294,17 @@ void tst_Copy_Form_main::closeWhenDone()
     QVERIFY(F.Form);
 }
 
-// Each reported error adds ten seconds; an error's long text is wrapped into lines of which only
-// the first has the time and the icon, and all are red.
-void tst_Copy_Form_main::errorsLengthenTheCountdown()
+// Six files that cannot be read: each error is a log entry for the user (kind 1, importance
+// 1000) that reaches Log.txt, and in the window's list a long text is wrapped into red lines of
+// which only the first has the time and the icon. The window then stays open past the countdown
+// until the user closes it.
+void tst_Copy_Form_main::errorsReachTheLogAndKeepTheWindow()
 {
     TFixture F(true);
+    TLog::Instance()->SetVerboseLevel(1000); // only what the user must know is kept
     const QString Words = QStringLiteral("a long name made of many words that cannot fit on one line of the log");
     QStringList Missing;
-    for (int I = 0; I < 3; ++I)
+    for (int I = 0; I < 6; ++I)
         Missing << F.Dir.path() + QStringLiteral("/src/") + Words + QString::number(I);
     F.Form->StartCopy(Missing, F.Target);
     QVERIFY(F.WaitForEnd());
@@ -326,12 +321,91 @@ void tst_Copy_Form_main::errorsLengthenTheCountdown()
             QVERIFY(Item->text(0).isEmpty());
         }
     }
-    QVERIFY2(Errors >= 3, qPrintable(LogTexts(F.Form).join('|')));
+    QCOMPARE(Errors, 6);
     QVERIFY(ContinuationSeen);
-    // The first tick shows the countdown that is left: 1 + 10 per error, less one.
-    QTRY_COMPARE_WITH_TIMEOUT(Button(F.Form, "CancelClose_Button")->text(),
-                              QStringLiteral("Close (%1)").arg(10 * Errors), 3000);
+
+    const QString LogFile = F.Dir.filePath(QStringLiteral("Log.txt"));
+    QVERIFY(TLog::Instance()->SaveLog(LogFile));
+    TLog::Instance()->SetVerboseLevel(50);
+    const QStringList Lines = QString::fromUtf8(ReadFile(LogFile)).split(QLatin1Char('\n'));
+    for (int I = 0; I < 6; ++I) {
+        const QString Name = Words + QString::number(I);
+        const auto Entries = std::count_if(Lines.begin(), Lines.end(), [&](const QString &Line) {
+            return Line.startsWith(QStringLiteral("<1>:")) && Line.contains(Name);
+        });
+        QVERIFY2(Entries == 1, qPrintable(Name + QStringLiteral(" in ") + Lines.join(QLatin1Char('|'))));
+    }
+
+    QTest::qWait(2500); // a clean job's window would be gone after one tick
     QVERIFY(F.Form);
+    QCOMPARE(Button(F.Form, "CancelClose_Button")->text(), QStringLiteral("Close"));
+    QVERIFY(!F.Form->close());
+    QTest::mouseClick(Button(F.Form, "CancelClose_Button"), Qt::LeftButton);
+    QTRY_VERIFY(!F.Form);
+}
+
+void tst_Copy_Form_main::closeForExit_data()
+{
+    QTest::addColumn<bool>("Running"); // a paused job, else one that ended with the window kept
+    QTest::newRow("running job") << true;
+    QTest::newRow("ended, kept open") << false;
+}
+
+// The exit closes a window that refuses every other close, and stops its job for good.
+void tst_Copy_Form_main::closeForExit()
+{
+    QFETCH(bool, Running);
+    TFixture F(false);
+    const QString Tree = MakeTree(F.Dir, 60);
+    if (Running) {
+        F.StartCopyPaused(Tree, &F.List);
+        QTRY_VERIFY(F.Form->Job() && F.Form->Job()->Parked());
+    } else {
+        F.Form->StartCopy({Tree}, F.Target);
+        QVERIFY(F.WaitForEnd());
+    }
+    QVERIFY(!F.Form->close());
+    QPointer<TWorkerThread> Worker(F.Form->Job());
+    F.Form->CloseForExit();
+    QTRY_VERIFY(!F.Form);
+    QTRY_VERIFY_WITH_TIMEOUT(!Worker, 10000);
+    // A stopped job left the rest of the tree alone.
+    QCOMPARE(QFileInfo::exists(F.Target + QStringLiteral("tree/sub2/f59")), !Running);
+}
+
+void tst_Copy_Form_main::exitEndsQuestionsUnchanged_data()
+{
+    QTest::addColumn<bool>("Overwrite"); // the overwrite question, else the delete confirmation
+    QTest::newRow("overwrite") << true;
+    QTest::newRow("delete") << false;
+}
+
+// A question the job waits for when the program must end is answered with what changes
+// nothing: the existing file stays, nothing is deleted, and the job ends.
+void tst_Copy_Form_main::exitEndsQuestionsUnchanged()
+{
+    QFETCH(bool, Overwrite);
+    TFixture F(false);
+    ProgramSettings().AskBeforeDelete = true;
+    const QString Source = F.Dir.path() + QStringLiteral("/src/a.txt");
+    const QString Tree = MakeTree(F.Dir, 3);
+    WriteFile(Source, "new");
+    WriteFile(F.Target + QStringLiteral("a.txt"), "old");
+    bool Asked = false;
+    WhenModal([&](QDialog *) {
+        Asked = true;
+        F.Form->EndQuestions();
+    });
+    if (Overwrite)
+        F.Form->StartCopy({Source, Tree}, F.Target);
+    else
+        F.Form->StartDelete({Source, Tree}, true);
+    QVERIFY(F.WaitForEnd());
+    QVERIFY(Asked);
+    QCOMPARE(ReadFile(F.Target + QStringLiteral("a.txt")), QByteArray("old"));
+    QCOMPARE(ReadFile(Source), QByteArray("new"));
+    QVERIFY(QFileInfo::exists(Tree + QStringLiteral("/sub0/f0")));
+    QVERIFY(!QFileInfo::exists(F.Target + QStringLiteral("tree/sub0/f0")));
 }
 
 QTEST_MAIN(tst_Copy_Form_main)

@@ -1,5 +1,6 @@
 #include "../Unprivileged.h"
 #include "../archives/ArchiveFixtures.h"
+#include "JobWait.h"
 #include "archives/core/ArchiveBusy.h"
 #include "core/FileNameCodec.h"
 #include "fileops/core/Copy_thread.h"
@@ -15,10 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
 #include <dirent.h>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,26 +144,13 @@ public:
     // numbers are read when it has ended.
     bool Wait(TFileCopyThread *Job, const std::function<void()> &Go = {})
     {
-        QEventLoop Loop;
-        bool Ended = false;
-        QObject::connect(Job, &QThread::finished, &Loop, [&] {
+        return WaitForJob(Job, Go, [&] {
             Run.TotalFiles = Job->TotalFiles;
             Run.FilesDone = Job->FilesDone;
             Run.TotalSize = Job->TotalSize;
             Run.DoneSize = Job->DoneSize;
             Run.OverwriteMode = Job->OverwriteMode();
-            Ended = true;
-            Loop.quit();
         });
-        if (Go)
-            Go();
-        else
-            Job->Start();
-        QTimer::singleShot(60000, &Loop, &QEventLoop::quit);
-        Loop.exec();
-        // The events queued before the end.
-        QCoreApplication::processEvents();
-        return Ended;
     }
 
     TRun &Start(TCopyKind Kind, const QStringList &List, const QString &Target = {})
@@ -211,6 +198,7 @@ private slots:
     void emptyListDoesNothing_data();
     void emptyListDoesNothing();
     void copiesTreeExactly();
+    void fileEventsAreCoalesced();
     void movesTreeAcrossFileSystems();
     void sameFileIsRefused_data();
     void sameFileIsRefused();
@@ -327,6 +315,44 @@ void tst_Copy_thread::copiesTreeExactly()
     QCOMPARE(St.st_mtim.tv_nsec, 123456789L);
     // The source is untouched.
     QCOMPARE(Names(Tree), QStringList({"big.bin", "block.bin", Odd, "link"}));
+}
+
+// Many small files: the per-file events share few hand-overs, and the last one, before the end,
+// names the file done last with every file counted.
+void tst_Copy_thread::fileEventsAreCoalesced()
+{
+    const QString Tree = FSource + "many/";
+    QVERIFY(MakeFolder(Tree));
+    const int Files = 2000;
+    for (int I = 0; I < Files; ++I)
+        QVERIFY(WriteRaw(Tree + QString::asprintf("f%04d", I), "x"));
+    TJobRunner Runner;
+    QStringList Done;
+    qint64 DoneAtLast = 0;
+    int HandOvers = 0;
+    Runner.Setup = [&](TFileCopyThread *Job) {
+        Job->OnFileDone = [&](TFileCopyThread *Sender, const QString &File) {
+            Done << File;
+            DoneAtLast = Sender->FilesDone;
+        };
+        Job->OnCurrentFileChanged = [&](TFileCopyThread *, const QString &) { ++HandOvers; };
+        Job->OnCopyStateChanged = [&](TFileCopyThread *, int State) {
+            if (State == csDone)
+                QCOMPARE(DoneAtLast, Files); // reported before the end
+        };
+    };
+    const TRun &Run = Runner.Start(ckCopy, {Tree.chopped(1)}, FTarget.chopped(1));
+    QCOMPARE(Run.FilesDone, Files);
+    QVERIFY(!Done.isEmpty());
+    QVERIFY2(Done.size() < Files / 2 && HandOvers < Files / 2, qPrintable(QString::number(Done.size())));
+    // The copy goes in the folder's own order.
+    QByteArray Last;
+    DIR *Dir = opendir(EncodeFileName(Tree).constData());
+    while (const dirent *Ent = Dir ? readdir(Dir) : nullptr)
+        if (Ent->d_name[0] != '.')
+            Last = Ent->d_name;
+    closedir(Dir);
+    QCOMPARE(Done.last(), Tree + DecodeFileName(Last));
 }
 
 // /dev/shm is another file system: every file is copied, then its source deleted.

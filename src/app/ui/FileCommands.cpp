@@ -6,7 +6,7 @@
 #include "ShellContextMenu.h"
 #include "app/core/Configuration.h"
 #include "app/core/DefaultApplication.h"
-#include "app/core/RenameNoReplace.h"
+#include "platform/RenameNoReplace.h"
 #include "archives/core/ArchiveBusy.h"
 #include "archives/core/ArchiveChanges.h"
 #include "base/Log.h"

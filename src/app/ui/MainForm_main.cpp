@@ -25,6 +25,7 @@
 #include "core/MemIniFile.h"
 #include "core/TransferList.h"
 #include "core/WorkerThread.h"
+#include "fileops/ui/Copy_Form_main.h"
 #include "folders/core/ZipExtractAndExecuteThread.h"
 #include "platform/ProgramFolders.h"
 #include "platform/SystemInfo.h"
@@ -81,6 +82,7 @@ void CreateConsoleWindow(TMainForm *Form)
     Host.FileListView = [Form](int N) { return Form->FileView(N)->FileList(); };
     Host.FileClipboard = &Form->FileClipboard;
     Host.Close = [Form] { Form->close(); };
+    Host.Terminate = [Form] { Form->CloseProgram(false); };
     Host.Closing = [Form] { return Form->Closing(); };
     Host.ShowMessage = [Form](const QString &Text) { MessageBox(Form, Text, mkInformation); };
     Host.AskLanguageFile = [Form](const QString &Initial) {
@@ -493,21 +495,42 @@ void TMainForm::GeneralTimerTimer()
 
 void TMainForm::closeEvent(QCloseEvent *Event)
 {
-    if (TWorkerThread::InHandOver()) {
-        // A worker waits for the running hand-over, so waiting for the workers would never end.
-        Event->ignore();
-        TWorkerThread::AfterHandOvers(this, [this] { close(); });
-        return;
-    }
-    Event->accept();
+    // The window never merely hides: the program ends, or stays as it was.
+    Event->ignore();
+    CloseProgram(true);
+}
+
+void TMainForm::CloseProgram(bool AskToStopJobs)
+{
     if (FClosing)
         return;
+    if (AskToStopJobs && TCopy_Form::AnyJobRunning()) {
+        if (FAskingToStop)
+            return;
+        FAskingToStop = true;
+        const bool Stop = MessageBox(this, Tr(TStr::Trans_MainForm_Close_StopJobs), mkConfirmation) == idYes;
+        FAskingToStop = false;
+        // A terminate while the question was open has ended the program already.
+        if (!Stop || FClosing)
+            return;
+    }
+    if (TWorkerThread::InHandOver()) {
+        // A worker waits for the running hand-over, so waiting for the workers would never end;
+        // a question it waits for would hold the hand-over until the user answers.
+        for (TCopy_Form *Form : TCopy_Form::OpenForms())
+            Form->EndQuestions();
+        TWorkerThread::AfterHandOvers(this, [this] { CloseProgram(false); });
+        return;
+    }
     FClosing = true;
+    hide();
     // Nothing may start a worker from here on: a worker nobody awaits could outlive the log.
     setEnabled(false);
     for (QTimer *Timer : findChildren<QTimer *>())
         Timer->stop();
     Log(QStringLiteral("MainForm:CloseQuery"), lkNotice, 20);
+    for (TCopy_Form *Form : TCopy_Form::OpenForms())
+        Form->CloseForExit();
     // Workers end their current item first, so nothing they write is left half-done.
     const int Stuck = TWorkerThread::TerminateAll(ExitWaitLimit);
     if (Stuck > 0)
@@ -516,7 +539,7 @@ void TMainForm::closeEvent(QCloseEvent *Event)
         Log(QStringLiteral("MainForm:CloseQuery:Temporary folder not removed in time"), lkError, 1000);
     ProcessConfiguration(true, false);
     FTrayIcon->hide();
-    QCoreApplication::quit();
+    emit ProgramClosed();
 }
 
 void TMainForm::changeEvent(QEvent *Event)

@@ -55,6 +55,12 @@ public:
     void View_LogClick();
     void EditMenu_SelectMaskClick();
     void MainMenu_CloseClick();
+    // The one way the program ends (close box, menu, console, SIGTERM): with AskToStopJobs it
+    // first asks once whether to stop the jobs still running, and a No keeps everything as it
+    // was. Then every job is stopped and awaited, every progress window closed, the temporary
+    // folder removed and the configuration saved, and ProgramClosed follows. Inside a hand-over
+    // it answers the questions jobs wait for with "change nothing" and runs after the hand-over.
+    void CloseProgram(bool AskToStopJobs);
 
     // When the system clipboard holds local files, they replace FileClipboard, whole and in
     // their order (a cut there is a copy here).
@@ -65,6 +71,10 @@ public:
     bool CopyMoveIsMove = false;
     // How long the close waits for the workers, and then for the temporary folder's removal.
     std::chrono::milliseconds ExitWaitLimit = TWorkerThread::ExitWait;
+
+signals:
+    // The close is done; the program's event loop ends on it.
+    void ProgramClosed();
 
 protected:
     void closeEvent(QCloseEvent *Event) override; // FormCloseQuery
@@ -97,4 +107,5 @@ private:
     std::array<TFileView *, 4> FFileViews{};
     bool FMinimized = false;
     bool FClosing = false;
+    bool FAskingToStop = false; // the stop question is open
 };

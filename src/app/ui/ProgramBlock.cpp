@@ -16,6 +16,7 @@
 #include "folders/ui/ShellIcons.h"
 #include "platform/ProgramFolders.h"
 #include "platform/TempFolder.h"
+#include "platform/TempJournal.h"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -154,6 +155,7 @@ int RunProgram(int Argc, char **Argv)
 
     SetProgramFolders(ResolveProgramFolders(QCoreApplication::applicationDirPath(),
                                             QCoreApplication::applicationDirPath() + QStringLiteral("/../share/orvanel")));
+    TTempJournal::CleanUpAfterEndedProcesses(); // what a killed instance's copies left
     if (!ConfirmFirstStart()) {
         delete LogWindow;
         return 0;
@@ -177,7 +179,9 @@ int RunProgram(int Argc, char **Argv)
     if (!MainForm)
         return 1;
     App.OnException = [MainForm](const QString &Message) { MainForm->ApplicationEventsException(Message); };
-    InstallSessionEndHandler([MainForm] { MainForm->close(); });
+    InstallSessionEndHandler([MainForm] { MainForm->CloseProgram(false); });
+    // Not quit(): that first asks every window to close, and ends nothing when one refuses.
+    QObject::connect(MainForm, &TMainForm::ProgramClosed, &App, [] { QCoreApplication::exit(0); });
 
     const int ExitCode = App.exec();
 

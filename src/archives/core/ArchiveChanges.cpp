@@ -367,24 +367,15 @@ class TZipFileSource
     zip_int64_t Place()
     {
         const int Fd = std::exchange(FWriteFd, -1);
-        if (FIdentity.Exists) {
-            struct stat Old;
-            if (::fstat(FReadFd, &Old) == 0) {
-                [[maybe_unused]] const int Owned = ::fchown(Fd, Old.st_uid, Old.st_gid);
-                ::fchmod(Fd, Old.st_mode & 07777);
-            }
-        } else {
-            const mode_t Mask = ::umask(022);
-            ::umask(Mask);
-            ::fchmod(Fd, 0666 & ~Mask);
-        }
+        struct stat Old;
+        GiveArchiveMode(Fd, FIdentity.Exists && ::fstat(FReadFd, &Old) == 0 ? &Old : nullptr);
         switch (PlaceTempFile(Fd, FTempPath, FTarget, &FIdentity)) {
-        case TPlaced::Done:
+        case TArchivePlaced::Done:
             return 0;
-        case TPlaced::Replaced:
+        case TArchivePlaced::Replaced:
             FReplaced = true;
             return Fail(ZIP_ER_CHANGED);
-        case TPlaced::Failed:
+        case TArchivePlaced::Failed:
             break;
         }
         return Fail(ZIP_ER_WRITE, errno);
@@ -509,7 +500,7 @@ bool TZipChange::AddFile(const QString &Name, const QString &SourceFile)
     const QByteArray Path = EncodeFileName(SourceFile);
     struct stat St;
     if (Entry.isEmpty() || ::lstat(Path.constData(), &St) != 0)
-        return Fail(ChangeFailedText(DisplayFileName(SourceFile)));
+        return Fail(ChangeFailedText(VisibleName(SourceFile)));
     zip_source_t *Source = nullptr;
     if (S_ISREG(St.st_mode)) {
         zip_error_t Error;
@@ -529,7 +520,7 @@ bool TZipChange::AddFile(const QString &Name, const QString &SourceFile)
         if (!Source)
             std::free(Copy);
     } else {
-        return Fail(ChangeFailedText(DisplayFileName(SourceFile))); // a FIFO or device has no data to store
+        return Fail(ChangeFailedText(VisibleName(SourceFile))); // a FIFO or device has no data to store
     }
     if (!Source)
         return FailZip();
@@ -694,7 +685,7 @@ class T7zipWriter
         int Fd = -1;
         if (::lstat(Raw.constData(), &St) != 0 || (S_ISREG(St.st_mode) && (Fd = OpenSourceFile(Raw, St)) < 0) ||
             !(S_ISREG(St.st_mode) || S_ISDIR(St.st_mode) || S_ISLNK(St.st_mode))) {
-            Error = DisplayFileName(Addition.SourcePath); // gone, or no longer a file, folder or link
+            Error = VisibleName(Addition.SourcePath); // gone, or no longer a file, folder or link
             return false;
         }
         std::unique_ptr<archive_entry, decltype(&archive_entry_free)> Entry(archive_entry_new(), archive_entry_free);
@@ -719,7 +710,7 @@ class T7zipWriter
         if (Fd >= 0)
             ::close(Fd);
         if (!Ok && Error.isEmpty())
-            Error = DisplayFileName(Addition.SourcePath);
+            Error = VisibleName(Addition.SourcePath);
         return Ok;
     }
 
@@ -839,22 +830,14 @@ bool AddTo7zip(const QString &Archive, const std::vector<TArchiveAddition> &Addi
         Error = Stopped ? Tr(TStr::Archive_Change_Error_Stopped) : ChangeFailedText(Reason);
         return false;
     }
-    // The old archive's permissions (and owner, where allowed) go to the new one.
-    if (Exists) {
-        [[maybe_unused]] const int Owned = ::fchown(Fd, Old.st_uid, Old.st_gid);
-        ::fchmod(Fd, Old.st_mode & 07777);
-    } else {
-        const mode_t Mask = ::umask(022);
-        ::umask(Mask);
-        ::fchmod(Fd, 0666 & ~Mask);
-    }
+    GiveArchiveMode(Fd, Exists ? &Old : nullptr);
     switch (PlaceTempFile(Fd, Temp, Target, &Identity)) {
-    case TPlaced::Done:
+    case TArchivePlaced::Done:
         return true;
-    case TPlaced::Replaced:
+    case TArchivePlaced::Replaced:
         Error = Tr(TStr::Archive_Change_Error_Replaced);
         return false;
-    case TPlaced::Failed:
+    case TArchivePlaced::Failed:
         break;
     }
     Error = ChangeFailedText(QString::fromLocal8Bit(std::strerror(errno)));

@@ -6,6 +6,7 @@
 #include "LibArchiveReader.h"
 #include "base/TranslationStrings.h"
 #include "core/FileNameCodec.h"
+#include "core/ProcessUmask.h"
 #include "platform/TempFolder.h"
 
 #include <archive.h>
@@ -255,7 +256,7 @@ class TSafeWriter
                 }
             }
         }
-        ::fchmod(Fd, FJob.FileMode >= 0 ? mode_t(FJob.FileMode) : 0666 & ~CurrentUmask());
+        ::fchmod(Fd, FJob.FileMode >= 0 ? mode_t(FJob.FileMode) : 0666 & ~ProcessUmask());
         if (Entry.ModifiedSecs >= 0) {
             const struct timespec Times[2] = {{0, UTIME_OMIT}, {Entry.ModifiedSecs, 0}};
             ::futimens(Fd, Times);
@@ -266,13 +267,6 @@ class TSafeWriter
         DiscardTempFile(-1, Temp);
         if (Total >= 0)
             Fail(Entry.Name, Failure);
-    }
-
-    static mode_t CurrentUmask()
-    {
-        const mode_t Mask = ::umask(022);
-        ::umask(Mask);
-        return Mask;
     }
 
     const TExtractJob &FJob;

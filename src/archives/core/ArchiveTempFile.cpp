@@ -1,6 +1,9 @@
 #include "ArchiveTempFile.h"
 
-#include <QRandomGenerator>
+#include "core/ProcessUmask.h"
+#include "core/TempName.h"
+#include "platform/TempJournal.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,18 +18,31 @@ QByteArray FolderOfPath(const QByteArray &Path)
 
 int CreateTempFile(const QByteArray &Folder, QByteArray &Path)
 {
-    static const char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     for (int Attempt = 0; Attempt < 100; ++Attempt) {
-        QByteArray Name = QByteArrayLiteral(".ovtmp-");
-        for (int Index = 0; Index < 10; ++Index)
-            Name += Digits[QRandomGenerator::global()->bounded(36)];
-        Path = (Folder.endsWith('/') ? Folder : Folder + '/') + Name;
+        Path = (Folder.endsWith('/') ? Folder : Folder + '/') + NewTempName();
+        // Journalled before it exists, so that no kill can leave it unlisted.
+        TTempJournal::Record(Path);
         const int Fd = ::open(Path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (Fd >= 0 || errno != EEXIST)
+        if (Fd >= 0)
             return Fd;
+        const int Error = errno;
+        TTempJournal::Forget(Path);
+        errno = Error;
+        if (Error != EEXIST)
+            return -1;
     }
     errno = EEXIST;
     return -1;
+}
+
+void GiveArchiveMode(int Fd, const struct stat *Old)
+{
+    if (!Old) {
+        ::fchmod(Fd, 0666 & ~ProcessUmask());
+        return;
+    }
+    [[maybe_unused]] const int Owned = ::fchown(Fd, Old->st_uid, Old->st_gid);
+    ::fchmod(Fd, Old->st_mode & 07777);
 }
 
 void DiscardTempFile(int Fd, const QByteArray &Path)
@@ -35,38 +51,41 @@ void DiscardTempFile(int Fd, const QByteArray &Path)
     if (Fd >= 0)
         ::close(Fd);
     ::unlink(Path.constData());
+    TTempJournal::Forget(Path);
     errno = Error;
 }
 
 bool RenameTempFile(const QByteArray &Path, const QByteArray &Target)
 {
-    if (::rename(Path.constData(), Target.constData()) == 0)
+    if (::rename(Path.constData(), Target.constData()) == 0) {
+        TTempJournal::Forget(Path);
         return true;
+    }
     DiscardTempFile(-1, Path);
     return false;
 }
 
-TPlaced PlaceTempFile(int Fd, const QByteArray &Path, const QByteArray &Target, const TFileIdentity *Expected)
+TArchivePlaced PlaceTempFile(int Fd, const QByteArray &Path, const QByteArray &Target, const TFileIdentity *Expected)
 {
     if (::fsync(Fd) != 0) {
         DiscardTempFile(Fd, Path);
-        return TPlaced::Failed;
+        return TArchivePlaced::Failed;
     }
     if (::close(Fd) != 0) {
         DiscardTempFile(-1, Path);
-        return TPlaced::Failed;
+        return TArchivePlaced::Failed;
     }
     if (Expected && !(TFileIdentity::OfPath(Target) == *Expected)) {
         DiscardTempFile(-1, Path);
-        return TPlaced::Replaced;
+        return TArchivePlaced::Replaced;
     }
     if (!RenameTempFile(Path, Target))
-        return TPlaced::Failed;
+        return TArchivePlaced::Failed;
     const int Folder = ::open(FolderOfPath(Target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool Synced = Folder >= 0 && ::fsync(Folder) == 0;
     if (Folder >= 0)
         ::close(Folder);
-    return Synced ? TPlaced::Done : TPlaced::Failed;
+    return Synced ? TArchivePlaced::Done : TArchivePlaced::Failed;
 }
 
 TFileIdentity TFileIdentity::Of(const struct stat &St)

@@ -18,14 +18,18 @@ void DiscardTempFile(int Fd, const QByteArray &Path);
 // is removed and errno says why.
 bool RenameTempFile(const QByteArray &Path, const QByteArray &Target);
 
+// A new archive takes the old one's permissions (and owner, where allowed); a first archive
+// (Old null) gets 0666 masked by the umask.
+void GiveArchiveMode(int Fd, const struct stat *Old);
+
 struct TFileIdentity;
-enum class TPlaced { Done, Replaced, Failed };
+enum class TArchivePlaced { Done, Replaced, Failed };
 // Syncs the finished temporary file Fd, renames Path over Target and syncs the folder, so that
 // the new file is on disk before anything relies on it (a move deletes its sources next). With
 // Expected, Target must still be that file right before the rename (else Replaced: another
 // program wrote it meanwhile, and theirs stays). Closes Fd either way; unless Done, Path is
 // removed (Failed: errno says why).
-TPlaced PlaceTempFile(int Fd, const QByteArray &Path, const QByteArray &Target,
+TArchivePlaced PlaceTempFile(int Fd, const QByteArray &Path, const QByteArray &Target,
                       const TFileIdentity *Expected = nullptr);
 
 // The identity of a file a change was read from: its device, inode, size and modification

@@ -20,9 +20,10 @@ struct TFolderSizeRecord {
 
 // Sums, at "lower" priority, the size and counts files and folders below each folder item of a
 // list, in list order; hidden entries count too. Symbolic links are counted as files of their
-// own size and never followed, and a folder met again below itself (a bind mount) is not entered
-// twice, so link loops end; the walk holds one open folder per level and nothing per entry, so a
-// huge tree costs no memory. A sub-folder that cannot be read counts as empty.
+// own size and never followed; a mount root below the folder (another file system, or a bind
+// mount of this one) is counted as a folder but not entered, and no folder is entered twice
+// (TFolderWalker); the walk holds one open folder per level and nothing per entry, so a huge tree
+// costs no memory. A sub-folder that cannot be read counts as empty.
 //
 // OnShow (user-interface thread, never after a Detach) receives a record's current values about
 // every ShowEveryMs while it is counted and once when it is done.

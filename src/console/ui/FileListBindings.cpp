@@ -640,16 +640,18 @@ void TApplicationComponent::Restore(QString &)
     MainWindowDone("Restore - Done", &QWidget::showNormal);
 }
 
-// Both end the program through its normal close: settings saved, workers ended.
+// Both end the program through its normal close: settings saved, workers ended. Only Close
+// asks, as the user's close does, whether to stop running jobs.
 void TApplicationComponent::Terminate(QString &)
+{
+    if (FHost.Terminate)
+        FHost.Terminate();
+}
+
+void TApplicationComponent::Close(QString &)
 {
     if (FHost.Close)
         FHost.Close();
-}
-
-void TApplicationComponent::Close(QString &Args)
-{
-    Terminate(Args);
 }
 
 void TApplicationComponent::Delay(const char *Name, QString &Args, const std::function<bool(int Ms)> &Pause)

@@ -13,8 +13,11 @@ struct TConsoleHost {
     // The file list view of browser window 1..4.
     std::function<TFileListView *(int WindowNumber)> FileListView;
     QStringList *FileClipboard = nullptr;
-    // Closes the program the normal way (configuration saved, workers ended).
+    // Closes the program the normal way (configuration saved, workers ended), as the user's
+    // close does: it may ask first whether to stop running jobs.
     std::function<void()> Close;
+    // The same end without any question.
+    std::function<void()> Terminate;
     // True once the program closes: waiting scripts end.
     std::function<bool()> Closing;
     // The program's information box, for ShowMessage.

@@ -1,5 +1,6 @@
 #include "Copy_thread.h"
 
+#include "TargetFile.h"
 #include "TransferList.h"
 #include "archives/core/ArchiveBusy.h"
 #include "archives/core/ArchiveChanges.h"
@@ -7,20 +8,25 @@
 #include "base/Log.h"
 #include "base/TranslationStrings.h"
 #include "core/FileNameCodec.h"
+#include "core/ProcessUmask.h"
 #include "folders/core/helper_functions.h"
+#include "platform/FolderWalker.h"
+#include "platform/RenameNoReplace.h"
 
 #include <QHash>
 #include <QSet>
-#include <QRandomGenerator>
 
 #include <cerrno>
-#include <dirent.h>
+#include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -29,13 +35,18 @@ namespace {
 // steps, a block that small would make the copy several times slower than cp.
 constexpr qint64 MinBlockSize = 4 * 1024 * 1024;
 
+// A move deletes its sources in batches, each after one sync of the target file system: a sync
+// per small file would cost more than the copy.
+constexpr int DeleteBatchFiles = 1000;
+constexpr qint64 DeleteBatchBytes = 256 * 1024 * 1024;
+
 const QString SourcePlaceholder = QStringLiteral("%SOURCEFILENAME%");
 const QString DestPlaceholder = QStringLiteral("%DESTFILENAME%");
 
 QString Text(TStr Key, const QString &Source, const QString &Dest = {})
 {
     return ReplacePlaceholders(Tr(Key), {SourcePlaceholder, DestPlaceholder},
-        {DisplayFileName(Source), DisplayFileName(Dest)});
+        {VisibleName(Source), VisibleName(Dest)});
 }
 
 QString WithSlash(const QString &Path)
@@ -46,11 +57,6 @@ QString WithSlash(const QString &Path)
 QString FileNameOf(const QString &Path)
 {
     return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString FolderOf(const QString &Path)
-{
-    return Path.left(Path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 bool IsArchiveLine(const QString &Line)
@@ -84,6 +90,15 @@ bool SameFile(const struct stat &A, const struct stat &B)
     return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
 }
 
+// The same size, content time and change time: nothing wrote to the file in between.
+bool SameStamp(const struct stat &A, const struct stat &B)
+{
+    const auto Same = [](const timespec &X, const timespec &Y) {
+        return X.tv_sec == Y.tv_sec && X.tv_nsec == Y.tv_nsec;
+    };
+    return A.st_size == B.st_size && Same(A.st_mtim, B.st_mtim) && Same(A.st_ctim, B.st_ctim);
+}
+
 // True when both paths, links followed, name one file (also through a hard link or bind mount).
 bool SamePath(const QByteArray &A, const QByteArray &B)
 {
@@ -106,74 +121,16 @@ struct TFd {
     }
     TFd(const TFd &) = delete;
     TFd &operator=(const TFd &) = delete;
-    int Release() { return std::exchange(Fd, -1); }
 };
 
-struct TEntry {
-    QByteArray Name;
-    bool Folder = false; // a real folder, never a link to one
-};
-
-// The entries of an open folder, "." and ".." left out; none when the folder cannot be read
-// to its end (a listing error never passes for an empty folder). Takes over DirFd.
-std::optional<std::vector<TEntry>> ReadFolder(int DirFd)
+// Makes the folder Name in IntoFd, or takes the folder already there (never a link), and opens it.
+// A new folder gets the source's bits, with the owner's rights until its content is in.
+int MakeFolderAt(int IntoFd, const QByteArray &Name, mode_t Mode, bool &Made)
 {
-    DIR *Dir = fdopendir(DirFd);
-    if (!Dir) {
-        close(DirFd);
-        return std::nullopt;
-    }
-    std::vector<TEntry> Entries;
-    errno = 0;
-    while (const dirent *Ent = readdir(Dir)) {
-        const std::string_view Name(Ent->d_name);
-        if (Name == "." || Name == "..")
-            continue;
-        bool Folder = Ent->d_type == DT_DIR;
-        if (Ent->d_type == DT_UNKNOWN) {
-            struct stat St {};
-            Folder = fstatat(dirfd(Dir), Ent->d_name, &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(St.st_mode);
-        }
-        Entries.push_back({QByteArray(Name.data(), qsizetype(Name.size())), Folder});
-        errno = 0;
-    }
-    const bool Failed = errno != 0;
-    closedir(Dir);
-    if (Failed)
-        return std::nullopt;
-    return Entries;
-}
-
-int OpenFolder(const QByteArray &Path)
-{
-    return open(Path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// True when Folder is TargetFolder or lies above it; the walk goes up through "..", so links
-// and bind mounts on the way to the target are seen through. A target that does not exist yet
-// is judged by its nearest existing parent.
-bool ContainsFolder(const struct stat &Folder, QString TargetFolder)
-{
-    int Fd = -1;
-    while (Fd < 0 && !TargetFolder.isEmpty()) {
-        Fd = open(EncodeFileName(TargetFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (Fd < 0)
-            TargetFolder = FolderOf(TargetFolder.endsWith(QLatin1Char('/')) ? TargetFolder.chopped(1) : TargetFolder);
-    }
-    TFd Current(Fd);
-    while (Current.Fd >= 0) {
-        struct stat St {};
-        if (fstat(Current.Fd, &St) != 0)
-            return false;
-        if (SameFile(St, Folder))
-            return true;
-        TFd Parent(openat(Current.Fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        struct stat Up {};
-        if (Parent.Fd < 0 || fstat(Parent.Fd, &Up) != 0 || SameFile(Up, St))
-            return false;
-        std::swap(Current.Fd, Parent.Fd);
-    }
-    return false;
+    Made = mkdirat(IntoFd, Name.constData(), (Mode & 07777) | S_IRWXU) == 0;
+    if (!Made && errno != EEXIST)
+        return -1;
+    return openat(IntoFd, Name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // Writes all of Data at Offset, retrying short writes.
@@ -220,13 +177,31 @@ public:
         , Block(std::max<qint64>(Thread.FBufferSize, MinBlockSize))
         , Sources(ArchiveSources(Thread.List))
         , TargetArchive(ArchiveTarget(Thread.Target))
+        , Umask(ProcessUmask())
     {
     }
 
     void Run();
 
+    // The permission bits of a new file or folder made from a source of SourceMode: masked by
+    // the umask as cp does; exact for a move (as mv) and with ApplySourceAttr.
+    mode_t ModeForNew(mode_t SourceMode) const;
+
 private:
     enum class TCopyResult { Done, Failed, Skipped };
+    // What a clash of an incoming file with an existing entry comes to.
+    enum class TClash { Replace, WriteBeside, Skip, Fail, Cancel };
+    // A moved file, whose source is deleted once its copy is on the disk and still the copy; or
+    // a moved folder (Folder set), removed after its files.
+    struct TMovedEntry {
+        QString SourcePath, DestPath;
+        struct stat Before {}; // the source as it was before its copy
+        QByteArray TargetFolder;
+        dev_t Device = 0; // what the job wrote
+        ino_t Inode = 0;
+        bool Synced = false;
+        bool Folder = false;
+    };
 
     bool Stopped() const { return T.Terminated() && !T.FRunsToEnd; }
     // The pause gate, passed before every file and every block; true while the job goes on.
@@ -235,15 +210,16 @@ private:
         T.CheckPause();
         return !Stopped();
     }
+    // In the log and the window's list.
     void Error(const QString &Message) { T.RaiseError(Message); }
-    // A job that would destroy its own source: in the log and the window's list.
-    void Refuse(const QString &Message)
-    {
-        Log(Message, lkError, 1000);
-        Error(Message);
-    }
 
-    void CountFolder(const QByteArray &Path);
+    // Counts the folder's files and keeps its listing for the pass that follows, so that each
+    // folder is read once.
+    void CountFolder(TWalkFolder &Folder);
+    // The entries of a folder the pass has entered: the count's listing, else read now.
+    std::optional<std::vector<TWalkEntry>> Listing(TWalkFolder &Folder);
+    // A mount root below a selected folder is never entered: its files stay, and the user is told.
+    void LeaveMountRoot(const QString &Path);
     // Holds every archive the job reads or writes; false (refused) when a job holds one already.
     bool HoldArchives();
     void CopyPass();
@@ -258,28 +234,68 @@ private:
     void DeleteEntries(const TArchiveSource &Source);
 
     // A folder line of a copy or move: refused when the target lies inside it.
-    void TransferFolderLine(const QString &Folder);
-    bool TransferFolder(const QString &Source, const QString &TargetFolder);
+    void TransferFolderLine(int Line, const QString &Folder, int TargetFd);
+    // Copies or moves the open folder Source into the folder Name of the open target folder IntoFd,
+    // created there once.
+    bool TransferFolder(TWalkFolder &Source, const QString &SourcePath, mode_t Mode, int IntoFd,
+        const QByteArray &Name, const QString &TargetPath);
     bool TransferFile(const QString &Source, const QString &TargetFolder);
     bool MoveFile(const QString &Source, const QString &TargetFolder);
-    TCopyResult CopyFile(const QString &Source, const QString &TargetFolder);
-    // Copies the open Source into the new file Dest; true when every byte arrived.
+    // Moved, when given, is filled for a move's source delete once the copy is in place.
+    TCopyResult CopyFile(const QString &Source, const QString &TargetFolder, TMovedEntry *Moved = nullptr);
+    // Copies the open Source into the new file Dest, holes kept as holes; true when every byte
+    // arrived.
     bool CopyData(int Source, int Dest, const QString &SourcePath, const QString &DestPath, qint64 Size);
+    // Puts a complete file in place: a new name never replaces anything; a name taken meanwhile
+    // is a clash like any other. Before is the source, Existing the replaced file (when Replace).
+    bool Place(TTargetFile &Out, const QString &Source, const QString &DestPath, const struct stat &Before,
+               bool Replace, struct stat Existing, bool Move);
+    TClash Clash(const QString &Source, const QString &DestPath, const struct stat &Existing);
+    TFileAttributes AttributesFor(const struct stat &Source, const struct stat *Replaced, bool Move) const;
+    void NoteReplaced(const struct stat &Replaced, const QString &DestPath);
+    // The files a job has written, by device and inode, and by their names without regard to
+    // case: a FUSE file system (exFAT) may give one file another inode number under each
+    // spelling of its name.
+    void Remember(dev_t Device, ino_t Inode, const QString &Path);
+    bool WrittenByJob(const QString &Path, const struct stat &St) const;
+    void QueueMoved(TMovedEntry Entry);
+    // Syncs the target file systems of the queued moves, then deletes each source that is
+    // unchanged and whose copy is still the file written; the rest stay and are reported.
+    void DeleteMovedSources();
+    void KeepFolders(const QString &Path);
     // The answer for an existing Dest, asking the user when the mode settles nothing. A side that
     // is an archive entry comes with its stamp; a plain file's is read from the disk.
     TOverwriteAnswer Decide(const QString &Source, const QString &Dest, const TFileStamp *SourceEntry = nullptr,
         const TFileStamp *DestEntry = nullptr);
     void CountSkipped(qint64 Size);
 
-    bool DeleteEntry(int ParentFd, const QByteArray &Name, const QString &Path, bool Folder);
-    bool DeleteFolderAt(int ParentFd, const QByteArray &Name, const QString &Path);
+    // Deletes Entry of the open folder ParentFd (AT_FDCWD when Entry.Name is a path).
+    bool DeleteEntry(int ParentFd, const TWalkEntry &Entry, const QString &Path);
+    bool DeleteFolderAt(int ParentFd, const TWalkEntry &Entry, const QString &Path);
 
     TFileCopyThread &T;
     const qint64 Block;
-    std::unique_ptr<char[]> Buffer; // allocated once per job, at the first block that needs it
+    // Allocated once per job, at the first block that needs it; page-aligned, since a copy
+    // through a misaligned buffer took 1.6 times as long.
+    std::unique_ptr<char, decltype(&free)> Buffer{nullptr, &free};
     const std::vector<TArchiveSource> Sources; // the archives of the list's entry lines
     const TFolderLocation TargetArchive;       // FolderType ftFolder for a plain target
     std::vector<TArchiveHold> Holds;           // released at the end of the job, also after a stop
+    // The count's walk over the selection's folders: every source folder, by device and inode.
+    TFolderWalker CountWalk;
+    TFolderWalker PassWalk; // the copy, move or delete pass's own walk over the same folders
+    // The listings the count read, by folder, taken by the pass that enters the folder. Bounded:
+    // past KeepAtMost entries a folder is read again when the pass enters it.
+    std::unordered_map<TFileId, std::vector<TWalkEntry>> Kept;
+    qint64 KeptEntries = 0;
+    static constexpr qint64 KeepAtMost = 200000; // some 20 MB
+    const mode_t Umask;                        // read once per job
+    std::set<std::pair<dev_t, ino_t>> Written;
+    QHash<QString, QString> WrittenNames; // device, folder and case-folded name -> the path written
+    std::vector<TMovedEntry> Moved; // waiting for their batch's sync
+    int MovedFiles = 0;
+    qint64 MovedBytes = 0;
+    QSet<QString> KeptFolders; // source folders that keep a file, so a move leaves them
 };
 
 // ---- start, counting pass and end ----
@@ -295,14 +311,17 @@ void TFileCopyThread::TJob::Run()
             continue;
         }
         const QByteArray Raw = EncodeFileName(Line);
-        struct stat St {};
-        if (lstat(Raw.constData(), &St) != 0)
+        const auto Entry = TFolderWalker::Examine(Raw);
+        if (!Entry)
             continue;
-        if (S_ISDIR(St.st_mode)) {
-            CountFolder(Raw);
+        if (Entry->Kind == wkFolder) {
+            // A delete never enters a mount root, a selected one neither; a copy takes what was chosen.
+            TWalkFolder Folder;
+            if (CountWalk.OpenTop(Raw, Folder, I, T.Kind != ckDelete) == TFolderWalker::weEntered)
+                CountFolder(Folder);
         } else {
             ++T.TotalFiles;
-            T.TotalSize += S_ISREG(St.st_mode) ? St.st_size : 0;
+            T.TotalSize += Entry->Kind == wkFile ? Entry->Size : 0;
         }
     }
     Log(QStringLiteral("MainForm:CopyThread:Initiated:") + QString::number(T.TotalFiles.load())
@@ -319,30 +338,44 @@ void TFileCopyThread::TJob::Run()
     } catch (const std::exception &E) {
         Log(QStringLiteral("MainForm:CopyThread:Exception:") + QString::fromLocal8Bit(E.what()), lkError, 1000);
     }
+    // Also after a stop: the copies already in place are complete.
+    DeleteMovedSources();
     Holds.clear();
     Log(QStringLiteral("MainForm:CopyThread:Done, terminating"), lkInformation, 10);
     T.RaiseState(csDone);
 }
 
-void TFileCopyThread::TJob::CountFolder(const QByteArray &Path)
+void TFileCopyThread::TJob::CountFolder(TWalkFolder &Folder)
 {
-    const int Fd = OpenFolder(Path);
-    if (Fd < 0)
-        return;
-    const auto Entries = ReadFolder(Fd);
+    auto Entries = Folder.ReadAll();
     if (!Entries)
         return;
-    for (const TEntry &E : *Entries) {
-        const QByteArray Child = Path + '/' + E.Name;
-        if (E.Folder) {
-            CountFolder(Child);
+    for (const TWalkEntry &E : *Entries) {
+        if (E.Kind != wkFolder) {
+            ++T.TotalFiles;
+            T.TotalSize += E.Kind == wkFile ? E.Size : 0;
             continue;
         }
-        struct stat St {};
-        ++T.TotalFiles;
-        if (lstat(Child.constData(), &St) == 0 && S_ISREG(St.st_mode))
-            T.TotalSize += St.st_size;
+        TWalkFolder Child;
+        if (CountWalk.Enter(Folder, E, Child) == TFolderWalker::weEntered)
+            CountFolder(Child);
     }
+    if (KeptEntries + qint64(Entries->size()) <= KeepAtMost) {
+        KeptEntries += qint64(Entries->size());
+        Kept.emplace(Folder.Id(), std::move(*Entries));
+    }
+}
+
+std::optional<std::vector<TWalkEntry>> TFileCopyThread::TJob::Listing(TWalkFolder &Folder)
+{
+    if (auto Found = Kept.extract(Folder.Id()))
+        return std::move(Found.mapped());
+    return Folder.ReadAll();
+}
+
+void TFileCopyThread::TJob::LeaveMountRoot(const QString &Path)
+{
+    Error(Text(TStr::Trans_CopyForm_Log_Error_MountPointLeft, Path));
 }
 
 bool TFileCopyThread::TJob::HoldArchives()
@@ -358,7 +391,7 @@ bool TFileCopyThread::TJob::HoldArchives()
             continue;
         TArchiveHold Hold(Archive);
         if (!Hold.Held()) {
-            Refuse(ArchiveBusyText(Type));
+            Error(ArchiveBusyText(Type));
             return false;
         }
         Holds.push_back(std::move(Hold));
@@ -381,71 +414,110 @@ void TFileCopyThread::TJob::CopyPass()
         return;
     }
     if (IsArchiveLine(T.Target)) {
-        Refuse(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, {}, T.Target));
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, {}, T.Target));
         return;
     }
+    // A folder that holds the target (also through a bind mount of one of its sub-folders) is
+    // refused before anything is copied.
+    const int Holder = CountWalk.TopHolding(EncodeFileName(T.Target));
+    if (Holder >= 0)
+        Error(Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, T.List[Holder], T.Target));
+    TFd TargetFd(-1); // opened for the first folder line
     for (int I = 0; I < T.List.size() && !Stopped(); ++I) {
         const QString &Line = T.List[I];
-        if (IsArchiveLine(Line))
+        if (IsArchiveLine(Line) || I == Holder)
             continue;
         struct stat St {};
-        if (lstat(EncodeFileName(Line).constData(), &St) == 0 && S_ISDIR(St.st_mode))
-            TransferFolderLine(Line);
-        else if (T.Kind == ckMove)
+        if (lstat(EncodeFileName(Line).constData(), &St) == 0 && S_ISDIR(St.st_mode)) {
+            if (TargetFd.Fd < 0 && CreateFolderPath(T.Target))
+                TargetFd.Fd = open(EncodeFileName(T.Target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            TransferFolderLine(I, Line, TargetFd.Fd);
+        } else if (T.Kind == ckMove) {
             MoveFile(Line, Target);
-        else
+        } else {
             CopyFile(Line, Target);
+        }
     }
 }
 
-void TFileCopyThread::TJob::TransferFolderLine(const QString &Folder)
+void TFileCopyThread::TJob::TransferFolderLine(int Line, const QString &Folder, int TargetFd)
 {
     const QString Dest = WithSlash(T.Target) + FileNameOf(Folder);
+    const QByteArray Raw = EncodeFileName(Folder);
     struct stat Source {};
     struct stat Existing {};
-    if (stat(EncodeFileName(Folder).constData(), &Source) != 0)
+    if (stat(Raw.constData(), &Source) != 0)
         return;
-    // Into itself, below itself, or onto itself (a copy or move into its own parent).
-    if (ContainsFolder(Source, T.Target)
-        || (stat(EncodeFileName(Dest).constData(), &Existing) == 0 && SameFile(Source, Existing))) {
-        Refuse(Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, Folder, T.Target));
+    // Onto itself: a copy or move into its own parent.
+    if (stat(EncodeFileName(Dest).constData(), &Existing) == 0 && SameFile(Source, Existing)) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, Folder, T.Target));
         return;
     }
-    TransferFolder(Folder, Dest);
+    if (TargetFd < 0) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Folder, T.Target));
+        return;
+    }
+    TWalkFolder Top;
+    if (PassWalk.OpenTop(Raw, Top, Line) != TFolderWalker::weEntered) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotListFolder, Folder));
+        return;
+    }
+    TransferFolder(Top, Folder, Source.st_mode, TargetFd, EncodeFileName(FileNameOf(Folder)), Dest);
 }
 
-bool TFileCopyThread::TJob::TransferFolder(const QString &Source, const QString &TargetFolder)
+bool TFileCopyThread::TJob::TransferFolder(TWalkFolder &Source, const QString &SourcePath, mode_t Mode, int IntoFd,
+    const QByteArray &Name, const QString &TargetPath)
 {
-    if (!CreateFolderPath(TargetFolder)) {
-        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, TargetFolder));
+    bool Made = false;
+    const TFd Target(MakeFolderAt(IntoFd, Name, Mode, Made));
+    if (Target.Fd < 0) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, SourcePath, TargetPath));
         return false;
     }
-    const QByteArray Raw = EncodeFileName(Source);
-    const int Fd = OpenFolder(Raw);
-    const auto Entries = Fd >= 0 ? ReadFolder(Fd) : std::nullopt;
+    const auto Entries = Listing(Source);
     if (!Entries) {
-        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotListFolder, Source));
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotListFolder, SourcePath));
         return false;
     }
-    const QString Into = WithSlash(TargetFolder);
+    const QString Into = WithSlash(TargetPath);
     bool AllDone = true;
-    for (const TEntry &E : *Entries) {
+    for (const TWalkEntry &E : *Entries) {
         if (Stopped())
             return false;
-        const QString Child = WithSlash(Source) + DecodeFileName(E.Name);
+        const QString Child = WithSlash(SourcePath) + DecodeFileName(E.Name);
         try {
-            const bool Done = E.Folder ? TransferFolder(Child, Into + DecodeFileName(E.Name))
-                                       : TransferFile(Child, Into);
+            bool Done = false;
+            if (E.Kind != wkFolder) {
+                Done = TransferFile(Child, Into);
+            } else {
+                TWalkFolder Sub;
+                switch (PassWalk.Enter(Source, E, Sub)) {
+                case TFolderWalker::weEntered:
+                    Done = TransferFolder(Sub, Child, E.Mode, Target.Fd, E.Name, Into + DecodeFileName(E.Name));
+                    break;
+                case TFolderWalker::weMountRoot:
+                    LeaveMountRoot(Child);
+                    break;
+                default:
+                    Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotListFolder, Child));
+                }
+            }
             AllDone = AllDone && Done;
         } catch (const std::exception &) {
             Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCopy, Child));
             AllDone = false;
         }
     }
-    // A move removes the folder once everything in it has gone; what stayed keeps it.
-    if (T.Kind == ckMove && AllDone && !Stopped() && rmdir(Raw.constData()) != 0) {
-        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDeleteFolder, Source));
-        return false;
+    // A new folder takes its mode once its files are in: a read-only one could not take them.
+    if (Made)
+        fchmod(Target.Fd, ModeForNew(Mode));
+    // A move removes the folder once everything in it has gone (after its files' batch); what
+    // stayed keeps it.
+    if (T.Kind == ckMove && AllDone && !Stopped()) {
+        TMovedEntry Entry;
+        Entry.SourcePath = SourcePath;
+        Entry.Folder = true;
+        QueueMoved(std::move(Entry));
     }
     return AllDone && !Stopped();
 }
@@ -472,43 +544,202 @@ bool TFileCopyThread::TJob::MoveFile(const QString &Source, const QString &Targe
     }
     // Same file system: a rename, which never replaces an existing file unasked.
     if (stat(EncodeFileName(TargetFolder).constData(), &Folder) == 0 && Folder.st_dev == St.st_dev) {
-        if (renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE) == 0)
+        // A file system without hard links or RENAME_NOREPLACE gets the copy below instead.
+        TRenameResult Renamed = RenameNoReplace(From, To, rfCopyInstead);
+        if (Renamed.Error == 0 && !Renamed.CopyInstead) {
+            Remember(St.st_dev, St.st_ino, DestPath);
             return true;
-        if (errno == EEXIST) {
-            if (SamePath(From, To)) {
-                Refuse(Text(TStr::Trans_CopyForm_Log_Error_SameFile, Source, DestPath));
-                return false;
-            }
-            switch (Decide(Source, DestPath)) {
-            case TOverwriteAnswer::Overwrite:
-                if (rename(From.constData(), To.constData()) == 0)
+        }
+        if (Renamed.Error == EEXIST) {
+            struct stat Existing {};
+            lstat(To.constData(), &Existing);
+            switch (Clash(Source, DestPath, Existing)) {
+            case TClash::Replace:
+                if (rename(From.constData(), To.constData()) == 0) {
+                    NoteReplaced(Existing, DestPath);
+                    Remember(St.st_dev, St.st_ino, DestPath);
                     return true;
+                }
+                Renamed = {errno};
                 break;
-            case TOverwriteAnswer::RenameExisting:
-                if (renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE) == 0)
+            case TClash::WriteBeside:
+                Renamed = RenameNoReplace(From, To, rfCopyInstead);
+                if (Renamed.Error == 0 && !Renamed.CopyInstead) {
+                    Remember(St.st_dev, St.st_ino, DestPath);
                     return true;
+                }
                 break;
-            case TOverwriteAnswer::Skip:
-                Log(QStringLiteral("MainForm:CopyThread:SkippingFile"), lkNotice, 10);
-                return false;
             default:
                 return false;
             }
         }
-        if (errno != EXDEV) {
+        if (Renamed.Error != EXDEV && !Renamed.CopyInstead) {
             Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCopy, Source));
             return false;
         }
     }
-    // Another file system (or a bind mount of the same one): copy, then delete the source only
-    // after its copy was complete and closed without error.
-    if (CopyFile(Source, TargetFolder) != TCopyResult::Done)
+    // Another file system (or a bind mount of the same one): copy, then delete the source once
+    // the copy is on the disk (DeleteMovedSources).
+    TMovedEntry Entry;
+    if (CopyFile(Source, TargetFolder, &Entry) != TCopyResult::Done)
         return false;
-    if (unlink(From.constData()) != 0) {
-        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDelete, Source));
-        return false;
-    }
+    QueueMoved(std::move(Entry));
     return true;
+}
+
+void TFileCopyThread::TJob::QueueMoved(TMovedEntry Entry)
+{
+    if (!Entry.Folder) {
+        ++MovedFiles;
+        MovedBytes += Entry.Before.st_size;
+    }
+    Moved.push_back(std::move(Entry));
+    if (MovedFiles >= DeleteBatchFiles || MovedBytes >= DeleteBatchBytes)
+        DeleteMovedSources();
+}
+
+void TFileCopyThread::TJob::DeleteMovedSources()
+{
+    std::vector<TMovedEntry> Batch;
+    std::swap(Batch, Moved);
+    MovedFiles = 0;
+    MovedBytes = 0;
+    // One sync per target file system for the whole batch.
+    std::vector<std::pair<dev_t, bool>> OnDisk;
+    const auto Durable = [&](const TMovedEntry &Entry) {
+        if (Entry.Synced)
+            return true;
+        for (const auto &[Device, Done] : OnDisk)
+            if (Device == Entry.Device)
+                return Done;
+        const TFd Fd(open(Entry.TargetFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const bool Done = Fd.Fd >= 0 && syncfs(Fd.Fd) == 0;
+        OnDisk.emplace_back(Entry.Device, Done);
+        return Done;
+    };
+    for (const TMovedEntry &Entry : Batch) {
+        const QByteArray Source = EncodeFileName(Entry.SourcePath);
+        if (Entry.Folder) {
+            if (!KeptFolders.contains(Entry.SourcePath) && rmdir(Source.constData()) != 0) {
+                Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDeleteFolder, Entry.SourcePath));
+                KeepFolders(Entry.SourcePath);
+            }
+            continue;
+        }
+        struct stat Copy {};
+        struct stat Now {};
+        std::optional<TStr> Kept;
+        if (!Durable(Entry))
+            Kept = TStr::Trans_CopyForm_Log_Error_NotOnDisk;
+        else if (lstat(EncodeFileName(Entry.DestPath).constData(), &Copy) != 0 || Copy.st_dev != Entry.Device ||
+                 Copy.st_ino != Entry.Inode)
+            Kept = TStr::Trans_CopyForm_Log_Error_TargetReplaced;
+        else if (lstat(Source.constData(), &Now) != 0 || !SameFile(Now, Entry.Before) || !SameStamp(Now, Entry.Before))
+            Kept = TStr::Trans_CopyForm_Log_Error_SourceChanged;
+        if (Kept) {
+            Error(Text(*Kept, Entry.SourcePath, Entry.DestPath));
+            KeepFolders(Entry.SourcePath);
+        } else if (unlink(Source.constData()) != 0) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDelete, Entry.SourcePath));
+            KeepFolders(Entry.SourcePath);
+        }
+    }
+}
+
+// The folders above a source that stays: the move cannot remove them, and says so once.
+void TFileCopyThread::TJob::KeepFolders(const QString &Path)
+{
+    for (QString Folder = Path; Folder.lastIndexOf(QLatin1Char('/')) > 0;) {
+        Folder.truncate(Folder.lastIndexOf(QLatin1Char('/')));
+        KeptFolders.insert(Folder);
+    }
+}
+
+TFileCopyThread::TJob::TClash TFileCopyThread::TJob::Clash(const QString &Source, const QString &DestPath,
+                                                           const struct stat &Existing)
+{
+    if (SamePath(EncodeFileName(Source), EncodeFileName(DestPath))) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_SameFile, Source, DestPath));
+        return TClash::Fail;
+    }
+    // Where names ignore letter case, IMG.JPG and img.jpg are one file: the second never
+    // replaces the first.
+    if (WrittenByJob(DestPath, Existing)) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_OwnTarget, Source, DestPath));
+        return TClash::Fail;
+    }
+    switch (Decide(Source, DestPath)) {
+    case TOverwriteAnswer::Overwrite:
+        if (S_ISDIR(Existing.st_mode)) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
+            return TClash::Fail;
+        }
+        return TClash::Replace;
+    case TOverwriteAnswer::RenameExisting:
+        return TClash::WriteBeside;
+    case TOverwriteAnswer::Cancel:
+        return TClash::Cancel;
+    default:
+        Log(QStringLiteral("MainForm:CopyThread:SkippingFile"), lkNotice, 10);
+        return TClash::Skip;
+    }
+}
+
+namespace {
+
+QString FoldedKey(dev_t Device, const QString &Path)
+{
+    const QString Name = FileNameOf(Path);
+    return QString::number(quint64(Device)) + QLatin1Char(':') + Path.chopped(Name.size()) + Name.toCaseFolded();
+}
+
+} // namespace
+
+void TFileCopyThread::TJob::Remember(dev_t Device, ino_t Inode, const QString &Path)
+{
+    Written.insert({Device, Inode});
+    WrittenNames.insert(FoldedKey(Device, Path), Path);
+}
+
+bool TFileCopyThread::TJob::WrittenByJob(const QString &Path, const struct stat &St) const
+{
+    if (Written.count({St.st_dev, St.st_ino}) > 0)
+        return true;
+    // Another spelling of a name written: the same file when that name shows the same size and
+    // times to the nanosecond (a different file would have to be changed in the same instant).
+    const QString Spelling = WrittenNames.value(FoldedKey(St.st_dev, Path));
+    struct stat Other {};
+    return !Spelling.isEmpty() && Spelling != Path && lstat(EncodeFileName(Spelling).constData(), &Other) == 0
+        && SameStamp(Other, St);
+}
+
+void TFileCopyThread::TJob::NoteReplaced(const struct stat &Replaced, const QString &DestPath)
+{
+    if (!S_ISDIR(Replaced.st_mode) && Replaced.st_nlink > 1)
+        Log(Text(TStr::Trans_CopyForm_Log_ReplacedHardLink, {}, DestPath), lkInformation, 1000);
+}
+
+mode_t TFileCopyThread::TJob::ModeForNew(mode_t SourceMode) const
+{
+    if (T.Kind == ckMove || T.ApplySourceAttr)
+        return SourceMode & 07777;
+    return SourceMode & 0777 & ~Umask;
+}
+
+// A move keeps the moved file's mode, times and owner (as mv); a copy that replaces a file keeps
+// that file's mode and owner (as cp), and a new copy gets ModeForNew.
+TFileAttributes TFileCopyThread::TJob::AttributesFor(const struct stat &Source, const struct stat *Replaced,
+                                                     bool Move) const
+{
+    TFileAttributes A;
+    A.Mode = Replaced && !Move && !T.ApplySourceAttr ? Replaced->st_mode & 07777 : ModeForNew(Source.st_mode);
+    A.SetOwner = Move || Replaced;
+    A.Uid = Move ? Source.st_uid : Replaced ? Replaced->st_uid : 0;
+    A.Gid = Move ? Source.st_gid : Replaced ? Replaced->st_gid : 0;
+    A.SetTimes = Move || T.ApplySourceDate;
+    A.Times[0] = Source.st_atim;
+    A.Times[1] = Source.st_mtim;
+    return A;
 }
 
 TOverwriteAnswer TFileCopyThread::TJob::Decide(const QString &Source, const QString &Dest,
@@ -556,7 +787,8 @@ void TFileCopyThread::TJob::CountSkipped(qint64 Size)
     ++T.FilesDone;
 }
 
-TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString &Source, const QString &TargetFolder)
+TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString &Source, const QString &TargetFolder,
+                                                                   TMovedEntry *Moved)
 {
     if (!Gate() || T.FOverwriteMode == omCancel)
         return TCopyResult::Skipped;
@@ -571,44 +803,32 @@ TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString
     T.SetCurrent(Source, TargetFolder);
 
     // A clash: never onto the source itself (the same folder, a link, a hard link, a bind
-    // mount), otherwise as the overwrite rules say.
+    // mount), never onto a file of this job, otherwise as the overwrite rules say.
     bool Replace = false;
     struct stat Existing {};
     if (lstat(To.constData(), &Existing) == 0) {
-        if (SamePath(From, To)) {
-            Refuse(Text(TStr::Trans_CopyForm_Log_Error_SameFile, Source, DestPath));
-            CountSkipped(Size);
-            return TCopyResult::Failed;
-        }
-        switch (Decide(Source, DestPath)) {
-        case TOverwriteAnswer::Overwrite:
+        switch (Clash(Source, DestPath, Existing)) {
+        case TClash::Replace:
             Replace = true;
             break;
-        case TOverwriteAnswer::RenameExisting:
+        case TClash::WriteBeside:
             break;
-        case TOverwriteAnswer::Cancel:
+        case TClash::Cancel:
             return TCopyResult::Skipped;
-        default:
-            Log(QStringLiteral("MainForm:CopyThread:SkippingFile"), lkNotice, 10);
+        case TClash::Skip:
             CountSkipped(Size);
             return TCopyResult::Skipped;
-        }
-        if (Replace && S_ISDIR(Existing.st_mode)) {
-            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
+        case TClash::Fail:
             CountSkipped(Size);
             return TCopyResult::Failed;
         }
     }
     T.RaiseCurrentFileChanged();
 
-    // A replacement is written beside the old file and renamed over it once complete, so a
-    // failed or stopped copy leaves the old file as it was.
-    QByteArray Temp;
-    if (Replace)
-        Temp = EncodeFileName(WithSlash(TargetFolder)) + ".ov-copy-"
-            + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
-    const QByteArray &Writing = Replace ? Temp : To;
-
+    // Written under a temporary name and put in place once complete, so that no failed,
+    // stopped or killed copy ever stands under the final name.
+    TTargetFile Out(EncodeFileName(TargetFolder), EncodeFileName(FileNameOf(Source)));
+    struct stat Before = St; // the source before its copy: a move deletes it only unchanged
     bool Complete = false;
     if (S_ISLNK(St.st_mode)) {
         // A link is copied as a link.
@@ -620,7 +840,7 @@ TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString
             return TCopyResult::Failed;
         }
         LinkTarget.truncate(N);
-        if (symlink(LinkTarget.constData(), Writing.constData()) != 0) {
+        if (!Out.CreateLink(LinkTarget)) {
             Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
             CountSkipped(Size);
             return TCopyResult::Failed;
@@ -630,54 +850,92 @@ TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString
         Log(QStringLiteral("MainForm:CopyThread:OpenSource:") + Source, lkInformation, 5);
         // Regular files only: a FIFO or a device is never read as data.
         TFd In(Found && S_ISREG(St.st_mode) ? open(From.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1);
-        if (In.Fd < 0) {
+        if (In.Fd < 0 || fstat(In.Fd, &Before) != 0) {
             Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotOpenSource, Source));
             CountSkipped(Size);
             return TCopyResult::Failed;
         }
         Log(QStringLiteral("MainForm:CopyThread:CreateDest:") + DestPath, lkInformation, 5);
-        TFd Out(open(Writing.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (Out.Fd < 0) {
+        if (!Out.Create()) {
             Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
             CountSkipped(Size);
             return TCopyResult::Failed;
         }
-        Complete = CopyData(In.Fd, Out.Fd, Source, DestPath, Size);
-        // Only a complete copy is stamped; a replacement is on the disk before it replaces.
-        if (Complete) {
-            if (T.ApplySourceDate) {
-                const timespec Times[2] = {St.st_atim, St.st_mtim};
-                futimens(Out.Fd, Times);
-            }
-            if (T.ApplySourceAttr)
-                fchmod(Out.Fd, St.st_mode & 07777);
-            if (Replace && fdatasync(Out.Fd) != 0)
-                Complete = false;
-        }
-        if (close(Out.Release()) != 0 && Complete) {
-            Error(Text(TStr::Trans_CopyForm_Log_Error_WriteError, Source, DestPath));
-            Complete = false;
-        }
-        if (!Complete) {
-            Log(QStringLiteral("MainForm:CopyThread:SkippedFile:FileIncomplete"), lkError, 15);
-            const qint64 Missing = Size - T.CurrentPos.load();
-            if (!Stopped() && Missing > 0)
-                Error(ReplacePlaceholders(Tr(TStr::Trans_CopyForm_Log_Error_CouldNotFinish),
-                    {SourcePlaceholder, QStringLiteral("%SIZE:DIFFERENCE%")},
-                    {DisplayFileName(Source), FormatSize(2, true, Missing)}));
-        }
+        Complete = CopyData(In.Fd, Out.Fd(), Source, DestPath, Size);
+        // A moved file waits for its batch's sync: the disk starts on it meanwhile.
+        if (Complete && Moved)
+            Out.StartWriteBack();
     }
-    if (Replace) {
-        if (Complete && rename(Temp.constData(), To.constData()) != 0) {
-            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
-            Complete = false;
-        }
-        if (!Complete)
-            unlink(Temp.constData());
+    // Only a complete copy gets its attributes. A replacement is on the disk before it
+    // replaces; so is a moved file where one sync of the file system would not reach the disk.
+    if (Complete && !Out.Finish(AttributesFor(Before, Replace ? &Existing : nullptr, Moved != nullptr),
+                                Replace || (Moved && Out.NeedsOwnSync()))) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_WriteError, Source, DestPath));
+        Complete = false;
     }
+    if (!Complete && !S_ISLNK(St.st_mode)) {
+        Log(QStringLiteral("MainForm:CopyThread:SkippedFile:FileIncomplete"), lkError, 15);
+        const qint64 Missing = Size - T.CurrentPos.load();
+        if (!Stopped() && Missing > 0)
+            Error(ReplacePlaceholders(Tr(TStr::Trans_CopyForm_Log_Error_CouldNotFinish),
+                                      {SourcePlaceholder, QStringLiteral("%SIZE:DIFFERENCE%")},
+                                      {VisibleName(Source), FormatSize(2, true, Missing)}));
+    }
+    Complete = Complete && Place(Out, Source, DestPath, Before, Replace, Existing, Moved != nullptr);
     ++T.FilesDone;
     T.RaiseFileDone();
-    return Complete ? TCopyResult::Done : TCopyResult::Failed;
+    if (!Complete)
+        return TCopyResult::Failed; // Out removes its temporary file
+    if (Moved) {
+        Moved->SourcePath = Source;
+        Moved->DestPath = DestPath;
+        Moved->Before = Before;
+        Moved->TargetFolder = EncodeFileName(TargetFolder);
+        Moved->Device = Out.Device();
+        Moved->Inode = Out.Inode();
+        Moved->Synced = Out.Synced();
+    }
+    return TCopyResult::Done;
+}
+
+bool TFileCopyThread::TJob::Place(TTargetFile &Out, const QString &Source, const QString &DestPath,
+                                  const struct stat &Before, bool Replace, struct stat Existing, bool Move)
+{
+    // A name taken again and again by someone else ends after a few rounds.
+    for (int Round = 0; Round < 3 && !Replace; ++Round) {
+        switch (Out.PlaceNew()) {
+        case TPlaced::Placed:
+            Remember(Out.Device(), Out.Inode(), DestPath);
+            return true;
+        case TPlaced::Failed:
+            Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
+            return false;
+        case TPlaced::Taken:
+            // Taken while the file was written: a clash like one found before.
+            if (lstat(EncodeFileName(DestPath).constData(), &Existing) != 0)
+                continue;
+            switch (Clash(Source, DestPath, Existing)) {
+            case TClash::Replace:
+                if (!Out.Finish(AttributesFor(Before, &Existing, Move), true)) {
+                    Error(Text(TStr::Trans_CopyForm_Log_Error_WriteError, Source, DestPath));
+                    return false;
+                }
+                Replace = true;
+                break;
+            case TClash::WriteBeside:
+                break;
+            default:
+                return false;
+            }
+        }
+    }
+    if (!Replace || !Out.PlaceOver()) {
+        Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotCreateTarget, Source, DestPath));
+        return false;
+    }
+    NoteReplaced(Existing, DestPath);
+    Remember(Out.Device(), Out.Inode(), DestPath);
+    return true;
 }
 
 bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &SourcePath, const QString &DestPath,
@@ -692,12 +950,31 @@ bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &Source
     const qint64 Step = T.FBufferSize;
     bool KernelCopy = true;
     bool Unreadable = false;
+    // Holes are found with SEEK_DATA and SEEK_HOLE and left as holes (as cp does), so that a
+    // sparse disk image does not fill the target; End is where the current data range ends.
+    bool Sparse = true;
     qint64 Pos = 0;
+    qint64 End = 0;
     while (T.CheckPause()) {
+        if (Sparse && Pos >= End) {
+            const off_t Data = lseek(Source, Pos, SEEK_DATA);
+            if (Data < 0 && errno == ENXIO)
+                break; // only a hole up to the end
+            if (Data < 0) {
+                Sparse = false; // not offered here: every byte is read
+                End = std::numeric_limits<qint64>::max();
+            } else {
+                Advance(Data - Pos);
+                Pos = Data;
+                const off_t Hole = lseek(Source, Pos, SEEK_HOLE);
+                End = Hole > Pos ? Hole : std::numeric_limits<qint64>::max();
+            }
+        }
+        const qint64 Want = std::min(Block, End - Pos);
         if (KernelCopy) {
             loff_t In = Pos;
             loff_t Out = Pos;
-            const ssize_t N = copy_file_range(Source, &In, Dest, &Out, size_t(Block), 0);
+            const ssize_t N = copy_file_range(Source, &In, Dest, &Out, size_t(Want), 0);
             if (N > 0) {
                 Pos += N;
                 Advance(N);
@@ -716,8 +993,10 @@ bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &Source
             KernelCopy = false;
         }
         if (!Buffer)
-            Buffer.reset(new char[size_t(Block)]);
-        const qint64 N = ReadFull(Source, Buffer.get(), Block, Pos);
+            Buffer.reset(static_cast<char *>(aligned_alloc(4096, size_t((Block + 4095) / 4096 * 4096))));
+        if (!Buffer)
+            throw std::bad_alloc();
+        const qint64 N = ReadFull(Source, Buffer.get(), Want, Pos);
         if (N == 0)
             break;
         if (N > 0) {
@@ -733,7 +1012,7 @@ bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &Source
         if (T.CancelOnReadError || Pos >= Size) {
             Log(QStringLiteral("MainForm:CopyThread:ReadError:Skipping file"), lkError, 15);
             Error(ReplacePlaceholders(Tr(TStr::Trams_CopyForm_Log_Error_ReadError),
-                {SourcePlaceholder, QStringLiteral("%SOURCEFILEPOS%")}, {DisplayFileName(SourcePath), QString::number(Pos)}));
+                {SourcePlaceholder, QStringLiteral("%SOURCEFILEPOS%")}, {VisibleName(SourcePath), QString::number(Pos)}));
             return false;
         }
         Log(QStringLiteral("MainForm:CopyThread:ReadError:Avoiding skipping"), lkNotice, 10);
@@ -745,10 +1024,20 @@ bool TFileCopyThread::TJob::CopyData(int Source, int Dest, const QString &Source
         }
         Error(ReplacePlaceholders(Tr(TStr::Trans_CopyForm_Log_Error_ReadErrorZeroed),
             {SourcePlaceholder, QStringLiteral("%SOURCEFILEPOS%"), QStringLiteral("%SIZE%")},
-            {DisplayFileName(SourcePath), QString::number(Pos), QString::number(Gap)}));
+            {VisibleName(SourcePath), QString::number(Pos), QString::number(Gap)}));
         Unreadable = true;
         Pos += Gap;
         Advance(Gap);
+    }
+    // A hole at the end has no data to write: the length makes it.
+    struct stat St {};
+    if (!Stopped() && Sparse && fstat(Source, &St) == 0 && St.st_size > Pos) {
+        if (ftruncate(Dest, St.st_size) != 0) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_WriteError, SourcePath, DestPath));
+            return false;
+        }
+        Advance(St.st_size - Pos);
+        Pos = St.st_size;
     }
     // A stop, an unreadable range, or a source that ended early leaves the copy incomplete.
     return !Stopped() && !Unreadable && Pos >= Size;
@@ -766,7 +1055,7 @@ void TFileCopyThread::TJob::ExtractSource(const TArchiveSource &Source)
     // a damaged or truncated archive never reached.
     const auto Missing = [&](const QString &Name, TExtractFailure Failure) {
         const QString Entry = Source.Archive + QLatin1Char('/') + Name;
-        Error(Source.Type == ftRAR ? ExtractFailureText(Failure, Source.Type) + QStringLiteral(": ") + DisplayFileName(Entry)
+        Error(Source.Type == ftRAR ? ExtractFailureText(Failure, Source.Type) + QStringLiteral(": ") + VisibleName(Entry)
                                    : Text(FailedText, Entry) + QLatin1Char(' ') + ExtractFailureText(Failure, Source.Type));
         ++T.FilesDone;
         T.RaiseFileDone();
@@ -781,7 +1070,7 @@ void TFileCopyThread::TJob::ExtractSource(const TArchiveSource &Source)
             Wanted.insert(Found->Path, Found);
         else
             Error(ReplacePlaceholders(Tr(TStr::Archive_Change_Error_EntryMissing), {SourcePlaceholder},
-                {DisplayFileName(Source.Archive + QLatin1Char('/') + Entry)}));
+                {VisibleName(Source.Archive + QLatin1Char('/') + Entry)}));
     }
     const QString Target = WithSlash(T.Target);
     if (Wanted.isEmpty())
@@ -847,17 +1136,15 @@ void TFileCopyThread::TJob::ExtractSource(const TArchiveSource &Source)
 void TFileCopyThread::TJob::AddToArchive(const TFolderLocation &Into)
 {
     QStringList Lines;
-    for (const QString &Line : T.List) {
+    const int Holder = CountWalk.TopHolding(EncodeFileName(Into.ArchiveFile));
+    for (int I = 0; I < T.List.size(); ++I) {
+        const QString &Line = T.List[I];
         if (IsArchiveLine(Line))
             continue;
         // The archive itself, or a folder holding it, would be written into itself (and a move
         // would delete it).
-        struct stat Source {};
-        const QByteArray Raw = EncodeFileName(Line);
-        if (stat(Raw.constData(), &Source) == 0
-            && (SamePath(Raw, EncodeFileName(Into.ArchiveFile))
-                || (S_ISDIR(Source.st_mode) && ContainsFolder(Source, Into.ArchiveFile)))) {
-            Refuse(Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, Line, Into.ArchiveFile));
+        if (I == Holder || SamePath(EncodeFileName(Line), EncodeFileName(Into.ArchiveFile))) {
+            Error(Text(TStr::Trans_CopyForm_Log_Error_FolderIntoItself, Line, Into.ArchiveFile));
             continue;
         }
         Lines << Line;
@@ -871,7 +1158,7 @@ void TFileCopyThread::TJob::AddToArchive(const TFolderLocation &Into)
     const std::vector<TArchiveAddition> Additions = CollectAdditions(Lines, Into.InnerFolder, &Skipped);
     // A FIFO, socket or device has no data to store; it stays where it is, also in a move.
     for (const QString &Path : Skipped)
-        Refuse(Text(TStr::Archive_Change_Skipped_Special, Path));
+        Error(Text(TStr::Archive_Change_Skipped_Special, Path));
     std::vector<TArchiveAddition> Taken;
     QHash<QString, size_t> TakenByName; // the file entries of this change, by exact name
     qint64 Total = 0;
@@ -936,7 +1223,7 @@ void TFileCopyThread::TJob::AddToArchive(const TFolderLocation &Into)
                                                       : TStr::Trans_CopyForm_Log_Error_AddToZipFailed;
         for (const QString &Line : Lines)
             Log(Text(Failed, Line), lkError, 1000);
-        Refuse(Why);
+        Error(Why);
         return;
     }
     Log(QStringLiteral("MainForm:CopyEngine:AddingDone"), lkInformation, 5);
@@ -957,13 +1244,13 @@ void TFileCopyThread::TJob::AddToArchive(const TFolderLocation &Into)
 void TFileCopyThread::TJob::DeleteEntries(const TArchiveSource &Source)
 {
     if (Source.Type != ftZIP) {
-        Refuse(Tr(Source.Type == ftRAR ? TStr::Trans_MainForm_Delete_RARIsReadOnly : TStr::Trans_MainForm_Delete_7zCanNotDelete));
+        Error(Tr(Source.Type == ftRAR ? TStr::Trans_MainForm_Delete_RARIsReadOnly : TStr::Trans_MainForm_Delete_7zCanNotDelete));
         return;
     }
     const auto Listing = KeptArchiveListing(Source.Archive, Source.Type);
     TZipChange Change(Source.Archive, &Listing->Stamp);
     if (!Change.Opened()) {
-        Refuse(Change.Error());
+        Error(Change.Error());
         return;
     }
     for (const QString &Entry : Source.Entries) {
@@ -977,7 +1264,7 @@ void TFileCopyThread::TJob::DeleteEntries(const TArchiveSource &Source)
         T.RaiseProgress();
     }
     if (!Change.Commit())
-        Refuse(Change.Error());
+        Error(Change.Error());
 }
 
 // ---- delete ----
@@ -1014,28 +1301,25 @@ void TFileCopyThread::TJob::DeletePass()
             return;
         if (IsArchiveLine(Line))
             continue;
-        const QString Folder = FolderOf(Line);
-        const TFd Parent(open(EncodeFileName(Folder.isEmpty() ? QStringLiteral(".") : Folder).constData(),
-            O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        const QByteArray Name = EncodeFileName(FileNameOf(Line));
-        struct stat St {};
-        if (Parent.Fd < 0 || fstatat(Parent.Fd, Name.constData(), &St, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Named by its whole path from AT_FDCWD: a final link is removed, never followed.
+        const auto Entry = TFolderWalker::Examine(EncodeFileName(Line));
+        if (!Entry) {
             Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDelete, Line));
             continue;
         }
-        DeleteEntry(Parent.Fd, Name, Line, S_ISDIR(St.st_mode));
+        DeleteEntry(AT_FDCWD, *Entry, Line);
     }
 }
 
-bool TFileCopyThread::TJob::DeleteEntry(int ParentFd, const QByteArray &Name, const QString &Path, bool Folder)
+bool TFileCopyThread::TJob::DeleteEntry(int ParentFd, const TWalkEntry &Entry, const QString &Path)
 {
-    if (Folder)
-        return DeleteFolderAt(ParentFd, Name, Path);
+    if (Entry.Kind == wkFolder)
+        return DeleteFolderAt(ParentFd, Entry, Path);
     if (!Gate())
         return false;
     T.SetCurrent(Path, {});
     T.RaiseCurrentFileChanged();
-    if (unlinkat(ParentFd, Name.constData(), 0) != 0) {
+    if (unlinkat(ParentFd, Entry.Name.constData(), 0) != 0) {
         Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDelete, Path));
         return false;
     }
@@ -1045,31 +1329,35 @@ bool TFileCopyThread::TJob::DeleteEntry(int ParentFd, const QByteArray &Name, co
 }
 
 // Deletes a folder tree through descriptors, so a folder swapped for a link meanwhile is never
-// followed; a folder of another file system (a mount point) is left alone.
-bool TFileCopyThread::TJob::DeleteFolderAt(int ParentFd, const QByteArray &Name, const QString &Path)
+// followed; a mount root (another file system, or a bind mount of this one) is left with all it
+// holds, also when it was selected itself.
+bool TFileCopyThread::TJob::DeleteFolderAt(int ParentFd, const TWalkEntry &Entry, const QString &Path)
 {
-    struct stat Parent {};
-    struct stat Self {};
-    const int Fd = openat(ParentFd, Name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (Fd < 0 || fstat(ParentFd, &Parent) != 0 || fstat(Fd, &Self) != 0 || Self.st_dev != Parent.st_dev) {
-        if (Fd >= 0)
-            close(Fd);
+    TWalkFolder Folder;
+    switch (PassWalk.Enter(ParentFd, Entry, Folder)) {
+    case TFolderWalker::weEntered:
+        break;
+    case TFolderWalker::weMountRoot:
+        LeaveMountRoot(Path);
+        return false;
+    default:
         Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDeleteFolder, Path));
         return false;
     }
-    const TFd Dir(dup(Fd));
-    const auto Entries = ReadFolder(Fd);
-    bool AllDone = Entries.has_value() && Dir.Fd >= 0;
-    if (!Entries)
+    const auto Entries = Listing(Folder);
+    if (!Entries) {
         Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotListFolder, Path));
-    for (const TEntry &E : Entries ? *Entries : std::vector<TEntry>{}) {
+        return false;
+    }
+    bool AllDone = true;
+    for (const TWalkEntry &E : *Entries) {
         if (Stopped())
             return false;
-        AllDone = DeleteEntry(Dir.Fd, E.Name, WithSlash(Path) + DecodeFileName(E.Name), E.Folder) && AllDone;
+        AllDone = DeleteEntry(Folder.Fd(), E, WithSlash(Path) + DecodeFileName(E.Name)) && AllDone;
     }
     if (!AllDone)
         return false;
-    if (unlinkat(ParentFd, Name.constData(), AT_REMOVEDIR) != 0) {
+    if (unlinkat(ParentFd, Entry.Name.constData(), AT_REMOVEDIR) != 0) {
         Error(Text(TStr::Trans_CopyForm_Log_Error_CouldNotDeleteFolder, Path));
         return false;
     }
@@ -1125,6 +1413,7 @@ void TFileCopyThread::SetCurrent(const QString &File, const QString &TargetFolde
 
 void TFileCopyThread::RaiseState(int NewState)
 {
+    RaiseCoalesced(0, true); // what changed before the state is reported before it
     State = NewState;
     if (OnCopyStateChanged && !Terminated())
         Queue([this, NewState] {
@@ -1133,8 +1422,11 @@ void TFileCopyThread::RaiseState(int NewState)
         });
 }
 
+// Every error is a message to the user in the program log too, also when no window shows it
+// any more (after a stop), and the window lists it.
 void TFileCopyThread::RaiseError(const QString &Text)
 {
+    Log(Text, lkError, 1000);
     if (OnCopyError && !Terminated())
         Queue([this, Text] {
             if (!Terminated())
@@ -1142,32 +1434,56 @@ void TFileCopyThread::RaiseError(const QString &Text)
         });
 }
 
-// A coalesced event: posted only when none of its kind waits, reporting the state when it runs.
-void TFileCopyThread::RaiseCoalesced(bool Wanted, std::atomic<bool> &Pending, std::function<void()> Call)
+// One hand-over for the three frequent events: a tree of small files would otherwise wake the
+// user-interface thread several times per file.
+void TFileCopyThread::RaiseCoalesced(unsigned Events, bool Now)
 {
-    if (!Wanted || Terminated() || Pending.exchange(true))
+    FCoalesced |= Events;
+    if (Terminated() || FCoalesced == 0 || FCoalescedPending)
         return;
-    Queue([this, &Pending, Call = std::move(Call)] {
-        Pending = false;
-        if (!Terminated())
-            Call();
+    if (!Now && FSincePosted.isValid() && !FSincePosted.hasExpired(CoalesceMs))
+        return;
+    FCoalescedPending = true;
+    FSincePosted.start();
+    Queue([this] {
+        // Cleared before the bits are taken, so that bits set meanwhile are taken here or posted anew.
+        FCoalescedPending = false;
+        const unsigned Taken = FCoalesced.exchange(0);
+        if (Terminated())
+            return;
+        if (Taken & ceCurrentFile)
+            OnCurrentFileChanged(this, CurrentFile());
+        if (Taken & ceProgress)
+            OnCopyProgress(this, CurrentFile(), CurrentTargetFolder(), CurrentPos.load(), CurrentSize.load());
+        if (Taken & ceFileDone) {
+            const QString Done = [this] {
+                std::lock_guard Guard(FCurrentLock);
+                return FDoneFile;
+            }();
+            OnFileDone(this, Done);
+        }
     });
 }
 
 void TFileCopyThread::RaiseCurrentFileChanged()
 {
-    RaiseCoalesced(bool(OnCurrentFileChanged), FCurrentFilePending,
-        [this] { OnCurrentFileChanged(this, CurrentFile()); });
+    if (OnCurrentFileChanged)
+        RaiseCoalesced(ceCurrentFile);
 }
 
 void TFileCopyThread::RaiseProgress()
 {
-    RaiseCoalesced(bool(OnCopyProgress), FProgressPending, [this] {
-        OnCopyProgress(this, CurrentFile(), CurrentTargetFolder(), CurrentPos.load(), CurrentSize.load());
-    });
+    if (OnCopyProgress)
+        RaiseCoalesced(ceProgress);
 }
 
 void TFileCopyThread::RaiseFileDone()
 {
-    RaiseCoalesced(bool(OnFileDone), FFileDonePending, [this] { OnFileDone(this, CurrentFile()); });
+    if (!OnFileDone)
+        return;
+    {
+        std::lock_guard Guard(FCurrentLock);
+        FDoneFile = FCurrentFile;
+    }
+    RaiseCoalesced(ceFileDone);
 }

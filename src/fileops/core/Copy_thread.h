@@ -4,6 +4,7 @@
 #include "fileops/core/OverwriteDecision.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -49,8 +50,11 @@ struct TOverwriteQuestion {
 // Progress numbers are stored by the worker only (atomics below) and read by the window from its
 // timers; the worker never waits for the user-interface thread because of progress. Events run
 // on the user-interface thread: OnCopyStateChanged and OnCopyError once per occurrence, in order;
-// OnCurrentFileChanged, OnCopyProgress and OnFileDone are coalesced (at most one of each is
-// pending, and it reports the numbers as they are when it runs). No event runs after a stop.
+// OnCurrentFileChanged, OnCopyProgress and OnFileDone are coalesced into one hand-over, posted at
+// most every CoalesceMs and only when the last one has run; each reports the numbers as they are
+// when it runs (OnFileDone the file done last), and a change is reported before the next state
+// change (so before csDone). No event runs after a stop. Every error text is also logged (kind
+// lkError, importance 1000) when it occurs, so none is lost with a window closed or a job stopped.
 // The two questions run on the user-interface thread while the worker waits for the answer.
 class TFileCopyThread : public TWorkerThread
 {
@@ -118,7 +122,9 @@ private:
     void SetCurrent(const QString &File, const QString &TargetFolder);
     void RaiseState(int NewState);
     void RaiseError(const QString &Text);
-    void RaiseCoalesced(bool Wanted, std::atomic<bool> &Pending, std::function<void()> Call);
+    enum TCoalesced : unsigned { ceCurrentFile = 1, ceProgress = 2, ceFileDone = 4 };
+    // Notes Events (0 for none) and posts the hand-over when its time slice allows, or Now.
+    void RaiseCoalesced(unsigned Events, bool Now = false);
     void RaiseCurrentFileChanged();
     void RaiseProgress();
     void RaiseFileDone();
@@ -127,11 +133,15 @@ private:
     bool FRunsToEnd = false; // set before Start(), read by the worker
     int FOverwriteMode = omThisFile; // worker only while it runs
 
-    mutable std::mutex FCurrentLock; // guards FCurrentFile and FCurrentTargetFolder
+    mutable std::mutex FCurrentLock; // guards FCurrentFile, FCurrentTargetFolder and FDoneFile
     QString FCurrentFile;
     QString FCurrentTargetFolder;
+    QString FDoneFile;
 
-    // Set by the worker when it posts a coalesced event, cleared on the user-interface thread
-    // when that event runs.
-    std::atomic<bool> FCurrentFilePending{false}, FProgressPending{false}, FFileDonePending{false};
+    static constexpr qint64 CoalesceMs = 50;
+    // The coalesced events not reported yet: bits set by the worker, taken by the hand-over.
+    std::atomic<unsigned> FCoalesced{0};
+    // Set by the worker when it posts the hand-over, cleared on the user-interface thread when it runs.
+    std::atomic<bool> FCoalescedPending{false};
+    QElapsedTimer FSincePosted; // worker only
 };

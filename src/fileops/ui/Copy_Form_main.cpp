@@ -4,6 +4,7 @@
 #include "Copy_Override.h"
 #include "TitleBand.h"
 #include "app/core/Configuration.h"
+#include "base/Log.h"
 #include "base/TranslationStrings.h"
 #include "browser/core/FileList.h"
 #include "core/FileNameCodec.h"
@@ -11,6 +12,7 @@
 #include "folders/core/helper_functions.h"
 #include "folders/ui/PlainText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -83,7 +85,7 @@ int Percent(qint64 Part, qint64 Whole)
 
 QString FileNamePart(const QString &Path)
 {
-    return DisplayFileName(Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1));
+    return VisibleName(Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
 } // namespace
@@ -223,7 +225,7 @@ void TCopy_Form::Start(TCopyKind Kind, const QStringList &List, const QString &T
     FJob = Job;
     FReload = Reload;
     FTarget = Target;
-    SetRow(rowTarget, DisplayFileName(Target));
+    SetRow(rowTarget, VisibleName(Target));
     FSpeedClock.start();
     Job->Start();
 }
@@ -302,7 +304,7 @@ void TCopy_Form::CurrentFileChanged()
         return;
     SetRow(rowFileName, FileNamePart(FJob->CurrentFile()));
     SetRow(rowFileSize, FormatSize(0, false, FJob->CurrentSize));
-    SetRow(rowTarget, DisplayFileName(FJob->Kind == ckDelete ? FTarget : FJob->CurrentTargetFolder()));
+    SetRow(rowTarget, VisibleName(FJob->Kind == ckDelete ? FTarget : FJob->CurrentTargetFolder()));
     FilesDoneChanged();
 }
 
@@ -315,9 +317,11 @@ void TCopy_Form::FilesDoneChanged()
                                          {QString::number(FJob->FilesDone), QString::number(FJob->TotalFiles)}));
 }
 
+// The window's list alone would lose the error once the window is gone: the log keeps it, and
+// the window no longer closes itself.
 void TCopy_Form::CopyError(const QString &Text)
 {
-    FCountdown += 10;
+    FErrorReported = true;
     AddLogLine(Text, true);
 }
 
@@ -328,7 +332,7 @@ void TCopy_Form::Terminated()
     FCancelClose->setEnabled(true);
     FPauseResume->setEnabled(false);
     ReloadList();
-    if (FCloseDialog->isChecked()) {
+    if (FCloseDialog->isChecked() && !FErrorReported) {
         FMayClose = true;
         FCloseTimer->start();
     }
@@ -400,19 +404,66 @@ void TCopy_Form::CancelCloseClick()
         return;
     }
     FCancelClose->setText(Tr(TStr::Trans_CopyForm_Close));
-    // The job is told to stop and let through its pause gate; it finishes on its own while this
-    // window no longer listens. The list is reloaded only once the worker is gone, so it never
-    // shows a half-done state as final.
-    TFileCopyThread *Job = FJob;
-    FJob = nullptr;
-    Job->Detach();
-    Job->Terminate();
-    Job->SetPaused(false);
+    // The list is reloaded only once the worker is gone, so it never shows a half-done state as
+    // final.
+    TFileCopyThread *Job = StopJob();
     if (FReload)
         connect(Job, &QObject::destroyed, FReload.data(), &TFileList::LoadCurrentFolder);
     SetRow(rowStatus, Tr(TStr::Trans_CopyForm_Status_Status_Closing));
     StatusListViewRefresh();
     FPauseResume->setEnabled(false);
+}
+
+// The job is told to stop and let through its pause gate; it finishes on its own while this
+// window no longer listens.
+TFileCopyThread *TCopy_Form::StopJob()
+{
+    TFileCopyThread *Job = FJob;
+    FJob = nullptr;
+    Job->Detach();
+    Job->Terminate();
+    Job->SetPaused(false);
+    return Job;
+}
+
+QList<TCopy_Form *> TCopy_Form::OpenForms()
+{
+    QList<TCopy_Form *> Forms;
+    for (QWidget *Window : QApplication::topLevelWidgets())
+        if (auto *Form = qobject_cast<TCopy_Form *>(Window))
+            Forms << Form;
+    return Forms;
+}
+
+bool TCopy_Form::AnyJobRunning()
+{
+    const QList<TCopy_Form *> Forms = OpenForms();
+    return std::any_of(Forms.begin(), Forms.end(), [](const TCopy_Form *Form) { return Form->JobRunning(); });
+}
+
+// Innermost first: a rename prompt ends before the overwrite question that opened it. Each
+// returns from its own event loop once the caller's turn of the loop is over.
+void TCopy_Form::EndQuestions()
+{
+    QList<QDialog *> Dialogs = findChildren<QDialog *>();
+    std::reverse(Dialogs.begin(), Dialogs.end());
+    for (QDialog *Dialog : Dialogs) {
+        if (!Dialog->isVisible())
+            continue;
+        if (auto *Overwrite = qobject_cast<TOverrideForm *>(Dialog))
+            Overwrite->CancelJob();
+        else
+            Dialog->reject(); // No for a yes/no question, Cancel for a prompt
+    }
+}
+
+void TCopy_Form::CloseForExit()
+{
+    if (FJob)
+        StopJob();
+    FCloseTimer->stop();
+    FMayClose = true;
+    close();
 }
 
 void TCopy_Form::CloseDialogClick()

@@ -17,8 +17,10 @@ class TFileList;
 // The progress window of one copy, move or delete job: it creates and starts the job, shows its
 // progress from timers that read the numbers the worker stores, logs its steps and errors,
 // pauses, resumes and cancels it, reloads the one list it was given when the job has ended, and
-// can close itself after a countdown. It frees itself when closed; while a job runs (or after
-// one ended, until Close or the countdown) a close request is refused.
+// can close itself after a countdown. Every error the job reports also goes to the program's log,
+// and a job that reported one keeps its window open until the user closes it. It frees itself
+// when closed; while a job runs (or after one ended, until Close or the countdown) a close
+// request is refused, except by CloseForExit.
 class TCopy_Form : public QWidget
 {
     Q_OBJECT
@@ -42,6 +44,16 @@ class TCopy_Form : public QWidget
     void PauseResumeClick();
     void CancelCloseClick();
 
+    // Every progress window that exists, and whether one of them still runs its job.
+    static QList<TCopy_Form *> OpenForms();
+    static bool AnyJobRunning();
+    // Ends a question the job waits for (overwrite, delete, rename) with the answer that changes
+    // nothing: cancel, No. For a program exit that cannot wait for the user.
+    void EndQuestions();
+    // The program's exit: stops the job as Cancel does (without reloading a list) and closes the
+    // window, whatever its state. Not inside a hand-over, where a question may still be open.
+    void CloseForExit();
+
   protected:
     void closeEvent(QCloseEvent *Event) override;
 
@@ -55,6 +67,7 @@ class TCopy_Form : public QWidget
     void FilesDoneChanged();
     void CopyError(const QString &Text);
     void Terminated();
+    TFileCopyThread *StopJob();
     void ReloadList();
     void DisplayRefreshTimer();
     void StatusListViewRefresh();
@@ -76,4 +89,5 @@ class TCopy_Form : public QWidget
     QElapsedTimer FSpeedClock; // since the last speed sample
     int FCountdown = 1;
     bool FMayClose = false;
+    bool FErrorReported = false; // the window then stays open until the user closes it
 };

@@ -149,7 +149,7 @@ TOverrideForm::TOverrideForm(QWidget *Parent)
     connect(FOverwriteOptions, &QComboBox::currentIndexChanged, this, [this](int Index) { ShowHint(Index == 0); });
     connect(FNoOverwriteOptions, &QComboBox::currentIndexChanged, this, [this](int Index) { ShowHint(Index != 1); });
     connect(FContinue, &QPushButton::clicked, this, &TOverrideForm::ContinueClick);
-    connect(FCancel, &QPushButton::clicked, this, [this] { CloseWith(omCancel); });
+    connect(FCancel, &QPushButton::clicked, this, &TOverrideForm::CancelJob);
     SetMode(0);
 }
 
@@ -305,6 +305,11 @@ void TOverrideForm::CloseWith(int Mode)
     FMode = Mode;
     FMayClose = true;
     accept();
+}
+
+void TOverrideForm::CancelJob()
+{
+    CloseWith(omCancel);
 }
 
 void TOverrideForm::closeEvent(QCloseEvent *Event)

@@ -30,6 +30,8 @@ class TOverrideForm : public QDialog
 
     // The whole question: a dialog shown modally with the job's current mode; the answer.
     static int Ask(QWidget *Parent, const TOverwriteQuestion &Question);
+    // Ends the dialog with the answer that stops the job (omCancel), as the Cancel button does.
+    void CancelJob();
 
   protected:
     void closeEvent(QCloseEvent *Event) override;
