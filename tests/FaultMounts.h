@@ -72,6 +72,16 @@ public:
         return M;
     }
 
+    // A fresh ext4 image of Size through a loop device: a file system of its own, as a disk the
+    // desktop's trash takes. No blocks are reserved for root, so a test fills it for real.
+    static TTestMount Ext4(const QString &Image, const QString &Where, const QString &Size = "16M")
+    {
+        TTestMount M(Where);
+        if (M.Run("truncate", {"-s", Size, Image}) && M.Run("mkfs.ext4", {"-q", "-F", "-m", "0", Image}))
+            M.Run("mount", {"-o", "loop", Image, Where});
+        return M;
+    }
+
     TTestMount(TTestMount &&Other) noexcept
         : FWhere(std::exchange(Other.FWhere, {}))
         , FLoop(std::exchange(Other.FLoop, {}))
@@ -119,7 +129,7 @@ private:
             FWhy = Program + " failed: " + QString::fromLocal8Bit(P.readAll()).trimmed();
             return false;
         }
-        FMounted = Program != "truncate" && Program != "mkfs.exfat";
+        FMounted = Program != "truncate" && !Program.startsWith("mkfs.");
         return true;
     }
 

@@ -45,9 +45,13 @@ class TSmallDisk
     QString FilePath(const QString &Name) const { return FPath + QLatin1Char('/') + Name; }
 
     // Takes every free block with one file, FillName; true once a one-byte write fails with ENOSPC.
-    bool Fill() const
+    bool Fill() const { return FillFileSystem(FilePath(FillName)); }
+
+    // Takes every free block of the file system with the one file Filler; true once a one-byte
+    // write fails with ENOSPC.
+    static bool FillFileSystem(const QString &Filler)
     {
-        const int File = open(QFile::encodeName(FilePath(FillName)).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const int File = open(QFile::encodeName(Filler).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         if (File < 0)
             return false;
         static const QByteArray Block(64 * 1024, 'f');

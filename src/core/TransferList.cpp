@@ -10,6 +10,31 @@ namespace {
 
 constexpr char FileScheme[] = "file://";
 constexpr qsizetype FileSchemeSize = sizeof FileScheme - 1;
+// Older GNOME file managers offer their list only as plain text behind this line.
+constexpr char NautilusTextHeader[] = "x-special/nautilus-clipboard";
+
+// The local paths of a list of URLs, one a line. Lines end in LF or CR LF; a path's own line
+// breaks are percent-encoded. Comments and other URLs are left out.
+QStringList PathsOfUrlLines(const QList<QByteArray> &Lines)
+{
+    QStringList Paths;
+    for (const QByteArray &Line : Lines) {
+        if (Line.isEmpty() || Line.startsWith('#'))
+            continue;
+        const QString Path = PathOfFileUrl(Line.endsWith('\r') ? Line.chopped(1) : Line);
+        if (!Path.isEmpty())
+            Paths << Path;
+    }
+    return Paths;
+}
+
+// A GNOME list without its leading "copy" or "cut".
+QStringList PathsOfGnomeList(QList<QByteArray> Lines)
+{
+    if (!Lines.isEmpty() && (Lines.front() == "copy" || Lines.front() == "cut"))
+        Lines.removeFirst();
+    return PathsOfUrlLines(Lines);
+}
 
 } // namespace
 
@@ -45,6 +70,17 @@ void SetTransferList(QMimeData &Data, const QStringList &Paths)
     Data.setData(QString::fromLatin1(ProgramTransferListMimeType), Whole);
 }
 
+void SetClipboardTransferList(QMimeData &Data, const QStringList &Paths, bool Cut)
+{
+    SetTransferList(Data, Paths);
+    QByteArray Gnome = Cut ? "cut" : "copy";
+    for (const QString &Path : Paths)
+        if (Path.startsWith(QLatin1Char('/')))
+            Gnome += '\n' + FileUrlOfPath(Path);
+    Data.setData(QString::fromLatin1(GnomeCopiedFilesMimeType), Gnome);
+    Data.setData(QString::fromLatin1(KdeCutSelectionMimeType), Cut ? "1" : "0");
+}
+
 QStringList ProgramTransferListFromMimeData(const QMimeData &Data)
 {
     const QByteArray Whole = Data.data(QString::fromLatin1(ProgramTransferListMimeType));
@@ -58,14 +94,16 @@ QStringList ProgramTransferListFromMimeData(const QMimeData &Data)
 
 QStringList TransferListFromMimeData(const QMimeData &Data)
 {
-    QStringList Paths;
-    // Lines end in CR LF; a bare LF is taken too. A path's own line breaks are percent-encoded.
-    for (const QByteArray &Line : Data.data(QString::fromLatin1(UriListMimeType)).split('\n')) {
-        if (Line.isEmpty() || Line.startsWith('#'))
-            continue;
-        const QString Path = PathOfFileUrl(Line.endsWith('\r') ? Line.chopped(1) : Line);
-        if (!Path.isEmpty())
-            Paths << Path;
+    const QString UriList = QString::fromLatin1(UriListMimeType);
+    if (Data.hasFormat(UriList))
+        return PathsOfUrlLines(Data.data(UriList).split('\n'));
+    const QString Gnome = QString::fromLatin1(GnomeCopiedFilesMimeType);
+    if (Data.hasFormat(Gnome))
+        return PathsOfGnomeList(Data.data(Gnome).split('\n'));
+    QList<QByteArray> Text = Data.data(QStringLiteral("text/plain")).split('\n');
+    if (Text.size() > 1 && Text.front() == NautilusTextHeader) {
+        Text.removeFirst();
+        return PathsOfGnomeList(Text);
     }
-    return Paths;
+    return {};
 }

@@ -215,8 +215,8 @@ void tst_FileCommands::contextMenuChoice_data()
     QTest::newRow("own menu, Ctrl held") << false << true << true << true;
     QTest::newRow("system menu") << true << false << true << true;
     QTest::newRow("system menu, Ctrl held") << true << true << true << false;
-    QTest::newRow("no system menu yet") << true << false << false << false;
-    QTest::newRow("no system menu yet, Ctrl held") << false << true << false << false;
+    QTest::newRow("no system menu hook") << true << false << false << false;
+    QTest::newRow("no system menu hook, Ctrl held") << false << true << false << false;
 }
 
 void tst_FileCommands::contextMenuChoice()
@@ -231,6 +231,8 @@ void tst_FileCommands::contextMenuChoice()
     QStringList SystemPaths;
     if (HasSystemMenu)
         Commands()->ShowSystemContextMenu = [&](const QStringList &Paths, const QPoint &) { SystemPaths = Paths; };
+    else
+        Commands()->ShowSystemContextMenu = nullptr;
     QMenu *Popup = FForm->MainMenu()->FilePopupMenu();
     QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(50, 50), Ctrl ? Qt::ControlModifier : Qt::NoModifier);
     QApplication::sendEvent(FForm->FileView(1)->FileList()->CurrentView()->viewport(), &Event);

@@ -1,4 +1,6 @@
+#include "../FaultMounts.h"
 #include "../PlainTextCheck.h"
+#include "core/WorkerThread.h"
 #include "folders/core/PathProperties.h"
 #include "folders/ui/PropertiesDialog.h"
 
@@ -7,6 +9,10 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,14 +48,46 @@ class tst_PropertiesDialog : public QObject
 private slots:
     void initTestCase();
     void fileRows();
-    void folderHasNoSize();
+    void folderCountsWithoutEnteringMountsOrLoops();
+    void opensAtOnceAndClosesMidCount();
     void missingPathShowsNothing();
     void rowsShowPlainText_data() { AddHostileNames(); }
     void rowsShowPlainText();
 
 private:
-    QTemporaryDir FDir;
+  // 100 folders of 1,000 one-byte files, a link to its own top and the top bound into itself;
+  // empty when the bind mount cannot be made (FBigWhy says why).
+  QString BigTree();
+
+  QTemporaryDir FDir;
+  std::optional<TTestMount> FBind;
+  QString FBigWhy;
 };
+
+QString tst_PropertiesDialog::BigTree()
+{
+    const QString Top = FDir.filePath("big");
+    if (FBind)
+        return FBind->Mounted() ? Top : QString();
+    const QByteArray Bytes = QFile::encodeName(Top);
+    mkdir(Bytes.constData(), 0755);
+    for (int Folder = 0; Folder < 100; ++Folder) {
+        const QByteArray Sub = Bytes + "/d" + QByteArray::number(Folder);
+        mkdir(Sub.constData(), 0755);
+        for (int File = 0; File < 1000; ++File) {
+            const int Fd =
+                open((Sub + "/f" + QByteArray::number(File)).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (Fd < 0 || write(Fd, "x", 1) != 1)
+                qFatal("cannot make the tree");
+            close(Fd);
+        }
+    }
+    symlink("..", (Bytes + "/d0/loop").constData());
+    mkdir((Bytes + "/bound").constData(), 0755);
+    FBind.emplace(TTestMount::Bind(Top, Top + "/bound"));
+    FBigWhy = FBind->Why();
+    return FBind->Mounted() ? Top : QString();
+}
 
 void tst_PropertiesDialog::initTestCase()
 {
@@ -78,13 +116,35 @@ void tst_PropertiesDialog::fileRows()
     QTRY_VERIFY(Dialog.isNull()); // deletes itself
 }
 
-void tst_PropertiesDialog::folderHasNoSize()
+// The link counts as a file of its own size and the bind mount as a folder; neither is entered.
+void tst_PropertiesDialog::folderCountsWithoutEnteringMountsOrLoops()
 {
-    std::unique_ptr<TPropertiesDialog> Dialog(ShowPropertiesDialog(FDir.path() + "/"));
+    const QString Top = BigTree();
+    if (Top.isEmpty())
+        QSKIP(qPrintable(FBigWhy));
+    std::unique_ptr<TPropertiesDialog> Dialog(ShowPropertiesDialog(Top + "/"));
     QVERIFY(Dialog);
+    QCOMPARE(Rows(Dialog.get()).value("Attribute:"), QString("D"));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rows(Dialog.get()).value("Contains:").contains("counting"), 60000);
     const QMap<QString, QString> Values = Rows(Dialog.get());
-    QVERIFY(!Values.contains("Size:"));
-    QCOMPARE(Values.value("Attribute:"), QString("D"));
+    QCOMPARE(Values.value("Contains:"), QString("100,001 files, 101 folders"));
+    QCOMPARE(Values.value("Size:"), QString("97.66 KB (100,002 B)"));
+}
+
+// The dialog shows before the count ends, and closing it ends the count: the worker goes.
+void tst_PropertiesDialog::opensAtOnceAndClosesMidCount()
+{
+    const QString Top = BigTree();
+    if (Top.isEmpty())
+        QSKIP(qPrintable(FBigWhy));
+    const int Workers = TWorkerThread::LiveCount();
+    QPointer<TPropertiesDialog> Dialog = ShowPropertiesDialog(Top + "/");
+    QVERIFY(Dialog && Dialog->isVisible());
+    QVERIFY(Rows(Dialog).value("Contains:").contains("counting"));
+    QCOMPARE(TWorkerThread::LiveCount(), Workers + 1);
+    Dialog->close();
+    QTRY_VERIFY(Dialog.isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(TWorkerThread::LiveCount(), Workers, 10000);
 }
 
 void tst_PropertiesDialog::missingPathShowsNothing()

@@ -3,6 +3,7 @@
 #include "MainForm_main.h"
 #include "MainMenu.h"
 #include "MessageBoxes.h"
+#include "ShellContextMenu.h"
 #include "app/core/Configuration.h"
 #include "app/core/DefaultApplication.h"
 #include "platform/RenameNoReplace.h"
@@ -26,6 +27,7 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <cstring>
 
@@ -53,6 +55,9 @@ TFileCommands::TFileCommands(TMainForm *Form, TMainMenu *Menu)
         return InputBox(FForm, Caption, Prompt, Value);
     };
     Confirm = [this](const QString &Question) { return MessageBox(FForm, Question, mkConfirmation) == idYes; };
+    ShowSystemContextMenu = [this](const QStringList &Paths, const QPoint &GlobalPos) {
+        SystemContextMenu(Paths, GlobalPos);
+    };
     Connect();
 }
 
@@ -262,6 +267,37 @@ void TFileCommands::FileListViewContextPopup(int WindowNumber, const QPoint &Glo
         return;
     }
     FMenu->FilePopupMenu()->popup(GlobalPos);
+}
+
+void TFileCommands::SystemContextMenu(const QStringList &Paths, const QPoint &GlobalPos)
+{
+    const QString Folder = List()->CurrentFolder();
+    const QPointer<TFileCommands> Self(this);
+    QString Verb;
+    if (Paths.size() == 1) {
+        // Rename renames the focused entry, never the folder the menu shows without a selection.
+        Verb = ShowShellMenuForPath(FForm, GlobalPos, Paths.front(), Paths.front() != ExcludeBackslash(Folder));
+    } else {
+        QStringList Names;
+        for (const QString &Path : Paths)
+            Names << Path.mid(Folder.size());
+        Verb = ShowShellMenuForNames(FForm, GlobalPos, Folder, Names);
+    }
+    // The menu's loop may have closed the window meanwhile.
+    if (Self)
+        RunShellVerb(Verb);
+}
+
+void TFileCommands::RunShellVerb(const QString &Verb)
+{
+    if (Verb == QLatin1String("rename")) {
+        FilePopup_RenameClick();
+    } else if (Verb == QLatin1String("cut") || Verb == QLatin1String("copy")) {
+        FilePopup_CopyClick();
+    } else if (Verb == QLatin1String("paste")) {
+        FForm->PasteSystemClipboardFiles();
+        FilePopup_PasteClick();
+    }
 }
 
 void TFileCommands::FilePopup_RunClick()

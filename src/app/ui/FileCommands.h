@@ -28,7 +28,8 @@ public:
     std::function<bool(const QString &Caption, const QString &Prompt, QString &Value)> Ask;
     // A Yes/No question; the confirmation box by default.
     std::function<bool(const QString &Question)> Confirm;
-    // The desktop's context menu for Paths; until it exists, the program's own menu opens.
+    // The desktop's context menu for Paths (the current folder itself, or selected entries of
+    // it) at GlobalPos; TShellContextMenu by default, then the chosen verb runs.
     std::function<void(const QStringList &Paths, const QPoint &GlobalPos)> ShowSystemContextMenu;
 
     // A right click in the list of window WindowNumber.
@@ -85,6 +86,9 @@ private:
     // One change of the ZIP archive the active list shows (Inner: the list's folder inside it),
     // refused while a job holds the archive; Apply logs its own refusal. The list then reloads.
     bool ChangeZip(const std::function<bool(TZipChange &Change, const QString &Inner)> &Apply);
+    void SystemContextMenu(const QStringList &Paths, const QPoint &GlobalPos);
+    // What the program does with a verb the system context menu gave back.
+    void RunShellVerb(const QString &Verb);
     // Moved entries leave the file clipboard once the move job has ended.
     void CopyJobEnded(int Kind, const QStringList &Moved);
 

@@ -6,11 +6,12 @@
 #include "MainMenu.h"
 #include "MessageBoxes.h"
 #include "Settings_main.h"
-#include "base/Log.h"
 #include "app/core/Configuration.h"
 #include "app/core/ProcessConfiguration.h"
 #include "app/core/SilentDeleteThread.h"
 #include "app/core/StartupOptions.h"
+#include "base/Log.h"
+#include "base/TranslationStrings.h"
 #include "browser/core/DriveChangeNotifier.h"
 #include "browser/core/DriveEjectThread.h"
 #include "browser/core/FileList.h"
@@ -21,8 +22,8 @@
 #include "browser/ui/FolderTreeView.h"
 #include "browser/ui/ListOptionsMenu.h"
 #include "console/ui/ConsoleWindow_main.h"
-#include "base/TranslationStrings.h"
 #include "core/MemIniFile.h"
+#include "core/TransferList.h"
 #include "core/WorkerThread.h"
 #include "fileops/ui/Copy_Form_main.h"
 #include "folders/core/ZipExtractAndExecuteThread.h"
@@ -33,6 +34,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -45,12 +47,12 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace {
@@ -311,6 +313,14 @@ TMainForm::~TMainForm()
     FileClipboard.clear();
     CopyMoveList.clear();
     Log(QStringLiteral("MainForm:Destroyed"), lkSystem, 30);
+}
+
+void TMainForm::PasteSystemClipboardFiles()
+{
+    const QMimeData *Data = QGuiApplication::clipboard()->mimeData();
+    const QStringList Paths = Data ? TransferListFromMimeData(*Data) : QStringList();
+    if (!Paths.isEmpty())
+        FileClipboard = Paths;
 }
 
 int TMainForm::ActiveFileView() const

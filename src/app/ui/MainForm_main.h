@@ -62,6 +62,10 @@ public:
     // it answers the questions jobs wait for with "change nothing" and runs after the hand-over.
     void CloseProgram(bool AskToStopJobs);
 
+    // When the system clipboard holds local files, they replace FileClipboard, whole and in
+    // their order (a cut there is a copy here).
+    void PasteSystemClipboardFiles();
+
     QStringList FileClipboard; // the program's own file clipboard
     QStringList CopyMoveList;  // the selection of a pending "Copy to ..."/"Move to ..."
     bool CopyMoveIsMove = false;

@@ -56,6 +56,8 @@ int MessageBox(QWidget *Parent, const QString &Text, TMessageKind Kind)
 {
     QDialog Dialog(Parent);
     Dialog.setObjectName(QStringLiteral("MessageBox"));
+    // A question hidden behind the always-on-top console would block the program unseen.
+    Dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     Dialog.setWindowTitle(TitleOf(Kind));
     auto *Layout = new QGridLayout(&Dialog);
     auto *Icon = new QLabel(&Dialog);

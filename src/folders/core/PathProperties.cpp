@@ -6,10 +6,14 @@
 #include "platform/DriveList.h"
 #include "platform/ProgramFolders.h"
 
-#include <QFileInfo>
-#include <QStorageInfo>
-
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <vector>
 
 namespace {
 
@@ -33,18 +37,40 @@ QChar TypeLetter(unsigned Mode)
     }
 }
 
-void ReadDrive(const QString &Path, TPathProperties &Properties)
+QDateTime LocalTime(const struct statx_timestamp &Time)
 {
-    const QString Id = IncludeBackslash(QFileInfo(Path).canonicalFilePath());
+    return QDateTime::fromMSecsSinceEpoch(qint64(Time.tv_sec) * 1000 + Time.tv_nsec / 1000000).toLocalTime();
+}
+
+// The account's name, else its number.
+template <typename TEntry, typename TLookUp> QString AccountName(unsigned Id, TLookUp LookUp, char *TEntry::*Name)
+{
+    TEntry Entry{};
+    TEntry *Found = nullptr;
+    std::vector<char> Buffer(16384);
+    if (LookUp(Id, &Entry, Buffer.data(), Buffer.size(), &Found) == 0 && Found && Found->*Name)
+        return QString::fromLocal8Bit(Found->*Name);
+    return QString::number(Id);
+}
+
+void ReadDrive(const QByteArray &Path, TPathProperties &Properties)
+{
+    char Resolved[PATH_MAX];
+    if (!realpath(Path.constData(), Resolved))
+        return;
+    const QString Id = IncludeBackslash(DecodeFileName(QByteArray(Resolved)));
     for (const TDrive &Drive : ReadDrives()) {
         if (Drive.Id != Id)
             continue;
-        const QStorageInfo Storage(Path);
         Properties.IsDrive = true;
         Properties.VolumeName = Drive.Caption;
         Properties.FileSystem = Drive.FileSystem;
-        Properties.DriveTotal = Storage.bytesTotal();
-        Properties.DriveFree = Storage.bytesAvailable();
+        struct statvfs Fs {
+        };
+        if (statvfs(Resolved, &Fs) == 0) {
+            Properties.DriveTotal = qint64(Fs.f_blocks) * qint64(Fs.f_frsize);
+            Properties.DriveFree = qint64(Fs.f_bavail) * qint64(Fs.f_frsize);
+        }
     }
 }
 
@@ -63,26 +89,26 @@ TPathProperties ReadPathProperties(const QString &Path)
 {
     TPathProperties Properties;
     const QString Trimmed = ExcludeBackslash(Path);
-    const QFileInfo Info(Trimmed);
-    struct stat St {
+    const QByteArray Bytes = EncodeFileName(Trimmed);
+    struct statx St {
     };
-    if (stat(EncodeFileName(Trimmed).constData(), &St) != 0)
+    if (statx(AT_FDCWD, Bytes.constData(), AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &St) != 0)
         return Properties;
     Properties.Exists = true;
-    Properties.Name = Trimmed == QLatin1String("/") ? Trimmed : Info.fileName();
-    Properties.Folder = IncludeBackslash(Info.absolutePath());
-    Properties.IsFolder = S_ISDIR(St.st_mode);
+    const qsizetype Slash = Trimmed.lastIndexOf(QLatin1Char('/'));
+    Properties.Name = Trimmed == QLatin1String("/") ? Trimmed : Trimmed.mid(Slash + 1);
+    Properties.Folder = IncludeBackslash(Slash > 0 ? Trimmed.left(Slash) : QStringLiteral("/"));
+    Properties.IsFolder = S_ISDIR(St.stx_mode);
     Properties.TypeName = GetShellFileType(Trimmed, false, Properties.IsFolder).TypeName;
-    Properties.Size = S_ISREG(St.st_mode) ? qint64(St.st_size) : -1;
-    Properties.Modified = Info.lastModified();
-    Properties.Created = Info.birthTime().isValid() ? Info.birthTime() : Properties.Modified;
-    Properties.Accessed = Info.lastRead();
+    Properties.Size = S_ISREG(St.stx_mode) ? qint64(St.stx_size) : -1;
+    Properties.Modified = LocalTime(St.stx_mtime);
+    Properties.Created = (St.stx_mask & STATX_BTIME) ? LocalTime(St.stx_btime) : Properties.Modified;
+    Properties.Accessed = LocalTime(St.stx_atime);
     Properties.Attributes = GetPathAttributes(Trimmed);
-    Properties.Permissions = PermissionText(St.st_mode);
-    const QString User = Info.owner().isEmpty() ? QString::number(St.st_uid) : Info.owner();
-    const QString Group = Info.group().isEmpty() ? QString::number(St.st_gid) : Info.group();
-    Properties.Owner = User + QLatin1Char(':') + Group;
+    Properties.Permissions = PermissionText(St.stx_mode);
+    Properties.Owner = AccountName<passwd>(St.stx_uid, getpwuid_r, &passwd::pw_name) + QLatin1Char(':') +
+                       AccountName<group>(St.stx_gid, getgrgid_r, &group::gr_name);
     if (Properties.IsFolder)
-        ReadDrive(Trimmed, Properties);
+        ReadDrive(Bytes, Properties);
     return Properties;
 }

@@ -4,6 +4,7 @@
 #include "ShellIcons.h"
 #include "base/DialogCaptions.h"
 #include "base/TranslationStrings.h"
+#include "browser/core/CalcListViewFolderSize.h"
 #include "folders/core/PathProperties.h"
 #include "folders/core/helper_functions.h"
 
@@ -23,8 +24,8 @@ QString Caption(TStr Key)
 
 QString SizeText(qint64 Size)
 {
-    return FormatSize(2, true, Size) + QStringLiteral(" (") + QLocale().toString(Size) + QLatin1Char(' ')
-        + Tr(TStr::FileListView_B) + QLatin1Char(')');
+    return FormatSize(2, true, Size) + QStringLiteral(" (") + QLocale().toString(Size) + QLatin1Char(' ') +
+           Tr(TStr::FileListView_B) + QLatin1Char(')');
 }
 
 } // namespace
@@ -46,11 +47,12 @@ TPropertiesDialog::TPropertiesDialog(const TPathProperties &Properties, QWidget 
     AddRow(Caption(TStr::FileListView_Column_FileCreatedOn), DateTimeText(Properties.Created));
     AddRow(Caption(TStr::FileListView_Column_FileAccessedOn), DateTimeText(Properties.Accessed));
     AddRow(Caption(TStr::FileListView_Column_FileAttr), AttributeLetters(Properties.Attributes, true));
-    // These two captions have no language keys yet.
-    AddRow(QStringLiteral("Permissions:"), Properties.Permissions);
-    AddRow(QStringLiteral("Owner:"), Properties.Owner);
+    AddRow(Caption(TStr::Trans_Properties_Permissions), Properties.Permissions);
+    AddRow(Caption(TStr::Trans_Properties_Owner), Properties.Owner);
     if (Properties.IsDrive)
         AddDriveRows(Properties);
+    else if (Properties.IsFolder)
+        StartCount(Properties);
 
     auto *Buttons = new QDialogButtonBox(this);
     Buttons->addButton(DialogCaptions(DialogLanguage()).Ok, QDialogButtonBox::AcceptRole);
@@ -60,7 +62,40 @@ TPropertiesDialog::TPropertiesDialog(const TPathProperties &Properties, QWidget 
     Layout->addWidget(Buttons);
 }
 
-void TPropertiesDialog::AddRow(const QString &Caption, const QString &Value)
+TPropertiesDialog::~TPropertiesDialog()
+{
+    if (FCount) {
+        FCount->Detach();
+        FCount->Terminate();
+    }
+}
+
+void TPropertiesDialog::StartCount(const TPathProperties &Properties)
+{
+    FSize = AddRow(Caption(TStr::FileListView_Column_FileSize), QString());
+    FContains = AddRow(Caption(TStr::Trans_Properties_Contains), QString());
+    ShowCount(0, 0, 0, false);
+    FCount = new TCalcListViewFolderSize(Properties.Folder, {{0, Properties.Name}}, this);
+    FCount->OnShow = [this](const TFolderSizeRecord &Record) {
+        ShowCount(Record.Size, Record.Files, Record.Folders, Record.State == TFolderSizeRecord::fsDone);
+    };
+    FCount->Start();
+}
+
+void TPropertiesDialog::ShowCount(qint64 Size, qint64 Files, qint64 Folders, bool Done)
+{
+    const QString Contains = ReplacePlaceholders(Tr(TStr::Trans_Properties_ContainsText),
+                                                 {QStringLiteral("%FILES%"), QStringLiteral("%FOLDERS%")},
+                                                 {QLocale().toString(Files), QLocale().toString(Folders)});
+    const auto Counting = [Done](const QString &Text) {
+        return Done ? Text
+                    : ReplacePlaceholders(Tr(TStr::Trans_Properties_Counting), {QStringLiteral("%TEXT%")}, {Text});
+    };
+    FSize->setText(Counting(SizeText(Size)));
+    FContains->setText(Counting(Contains));
+}
+
+QLabel *TPropertiesDialog::AddRow(const QString &Caption, const QString &Value)
 {
     // The form would make the caption a label in the automatic format.
     auto *CaptionLabel = new QLabel(Caption, this);
@@ -69,6 +104,7 @@ void TPropertiesDialog::AddRow(const QString &Caption, const QString &Value)
     Text->setTextFormat(Qt::PlainText);
     Text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     FRows->addRow(CaptionLabel, Text);
+    return Text;
 }
 
 void TPropertiesDialog::AddDriveRows(const TPathProperties &Properties)
@@ -89,6 +125,8 @@ TPropertiesDialog *ShowPropertiesDialog(const QString &Path, QWidget *Parent)
         return nullptr;
     auto *Dialog = new TPropertiesDialog(Properties, Parent);
     Dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Centred over its parent, and above the always-on-top console.
+    Dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
     Dialog->show();
     return Dialog;
 }
