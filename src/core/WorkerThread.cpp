@@ -133,6 +133,7 @@ void TWorkerThread::Start()
 void TWorkerThread::Terminate()
 {
     FTerminated = true;
+    WakeToTerminate();
     std::lock_guard Guard(FLock);
     FWake.notify_all(); // a paused worker must see the flag
 }

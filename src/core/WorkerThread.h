@@ -80,6 +80,9 @@ protected:
     void Queue(const std::function<void()> &Fn);
     // The pause gate; returns !Terminated().
     bool CheckPause();
+    // Called by Terminate() once the flag is set, on the terminating thread: a worker that sleeps
+    // in a system call until something happens wakes itself here.
+    virtual void WakeToTerminate() {}
 
     bool event(QEvent *Event) override;
 

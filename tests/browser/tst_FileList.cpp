@@ -74,6 +74,7 @@ private slots:
     void selectWithMaskProposal_data();
     void selectWithMaskProposal();
     void newLoadDropsStaleItems();
+    void largeListSortsInPartsOnAWorker();
     void displayMaskAndHidden();
     void createFileAndFolder();
     void unreadableLocationShowsMessage();
@@ -429,6 +430,53 @@ void tst_FileList::newLoadDropsStaleItems()
     QTRY_VERIFY(!List.Loading());
     QTest::qWait(200); // anything the old load still had would arrive now
     QCOMPARE(Captions(List), QStringList({"only"}));
+}
+
+// A large list's sort input is gathered over several passes; items that come meanwhile are
+// sorted in, and the folder's size follows every change.
+void tst_FileList::largeListSortsInPartsOnAWorker()
+{
+    QTemporaryDir Dir;
+    const int Files = int(TFileList::SortOnWorkerFrom) + 1000;
+    qint64 Total = 0;
+    for (int I = 0; I < Files; ++I) {
+        MakeFile(Dir.filePath(QStringLiteral("f%1").arg(I)), (I * 37) % 1000);
+        Total += (I * 37) % 1000;
+    }
+    QVERIFY(QDir(Dir.path()).mkdir("sub"));
+    TFileList List(1);
+    List.SetWatchFolder(false);
+    Load(List, Dir.path());
+    QCOMPARE(List.CurrentFolderSize(), Total);
+
+    List.SetSortType(fsFileSize);
+    TFileListModel::TChanges Changes; // as a refresh would bring them, before the sort is done
+    TFillEntry Big;
+    Big.Name = QStringLiteral("big");
+    Big.Size = 5000;
+    Changes.Added.push_back(Big);
+    qint64 Deleted = 0;
+    for (int I = 1; I <= 5; ++I) {
+        const TFileListModel::TItem &Gone =
+            List.Model()->Item(List.Model()->RowOfCaption(QStringLiteral("f%1").arg(I)));
+        Changes.Deleted.push_back(Gone.Key);
+        Deleted += Gone.Data.Size;
+    }
+    List.Model()->ApplyChanges(std::move(Changes));
+    QCOMPARE(List.Model()->TotalSize(), Total + 5000 - Deleted);
+
+    const auto Sorted = [&] {
+        const TFileListModel &Model = *List.Model();
+        if (Model.rowCount() != Files + 2 - 5 || Model.Item(0).Data.Name != "sub" || Model.Item(1).Data.Name != "big")
+            return false;
+        for (int Row = 2; Row < Model.rowCount(); ++Row)
+            if (Model.Item(Row).Data.Size > Model.Item(Row - 1).Data.Size)
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(Sorted(), 5000);
+    for (int Row = 0; Row < List.Model()->rowCount(); ++Row)
+        QCOMPARE(List.Model()->RowOfKey(List.Model()->Item(Row).Key), Row);
 }
 
 void tst_FileList::displayMaskAndHidden()

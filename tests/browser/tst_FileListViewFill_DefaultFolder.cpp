@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,7 +68,8 @@ bool SetTimes(const QString &Path, const QDateTime &Accessed, const QDateTime &M
 {
     const auto ToTimespec = [](const QDateTime &Time) {
         const qint64 Ms = Time.toMSecsSinceEpoch();
-        return timespec{time_t(Ms / 1000), long(Ms % 1000) * 1000000};
+        const qint64 Secs = Ms >= 0 ? Ms / 1000 : -((999 - Ms) / 1000); // rounded down before 1970 too
+        return timespec{time_t(Secs), long(Ms - Secs * 1000) * 1000000};
     };
     const timespec Times[2] = {ToTimespec(Accessed), ToTimespec(Modified)};
     return utimensat(AT_FDCWD, QFile::encodeName(Path).constData(), Times, AT_SYMLINK_NOFOLLOW) == 0;
@@ -90,6 +92,8 @@ private slots:
     void entryDetails();
     void timesKeepTheirValues_data();
     void timesKeepTheirValues();
+    void timesShowAsLocalTimes_data();
+    void timesShowAsLocalTimes();
     void invalidMaskIsReportedNotThrown_data();
     void invalidMaskIsReportedNotThrown();
     void unlistableFolders_data();
@@ -219,9 +223,60 @@ void tst_FileListViewFill_DefaultFolder::timesKeepTheirValues()
     const TFillEntry &Entry = Result.Entries.front();
     QCOMPARE(Entry.Modified, Modified);
     QCOMPARE(Entry.Accessed, Accessed);
-    QCOMPARE(Entry.Modified.timeSpec(), Qt::LocalTime);
     // The birth time where the file system keeps one (just now), else the modification time.
     QVERIFY(Entry.Created == Modified || qAbs(Entry.Created.secsTo(QDateTime::currentDateTime())) < 60);
+}
+
+void tst_FileListViewFill_DefaultFolder::timesShowAsLocalTimes_data()
+{
+    // Instants in UTC, and their wall-clock time in Berlin (whose clocks change twice a year).
+    QTest::addColumn<qint64>("Ms");
+    QTest::addColumn<QString>("Wall");
+    const auto Utc = [](int Year, int Month, int Day, int H, int M, int S, int Ms = 0) {
+        return QDateTime(QDate(Year, Month, Day), QTime(H, M, S, Ms), Qt::UTC).toMSecsSinceEpoch();
+    };
+    QTest::newRow("winter") << Utc(2021, 1, 15, 11, 0, 7, 999) << "2021-01-15 12:00:07";
+    QTest::newRow("summer") << Utc(2021, 7, 15, 11, 0, 8) << "2021-07-15 13:00:08";
+    QTest::newRow("last second before spring forward") << Utc(2021, 3, 28, 0, 59, 59) << "2021-03-28 01:59:59";
+    QTest::newRow("first second after spring forward") << Utc(2021, 3, 28, 1, 0, 0) << "2021-03-28 03:00:00";
+    QTest::newRow("doubled hour, first time") << Utc(2021, 10, 31, 0, 30, 1) << "2021-10-31 02:30:01";
+    QTest::newRow("doubled hour, second time") << Utc(2021, 10, 31, 1, 30, 1) << "2021-10-31 02:30:01";
+    QTest::newRow("first DOS second") << Utc(1979, 12, 31, 23, 0, 0) << "1980-01-01 00:00:00";
+    QTest::newRow("epoch") << qint64(0) << "1970-01-01 01:00:00";
+    QTest::newRow("far past") << Utc(1905, 6, 1, 12, 0, 1) << "1905-06-01 13:00:01";
+    QTest::newRow("last DOS year") << Utc(2107, 12, 31, 22, 59, 59) << "2107-12-31 23:59:59";
+    QTest::newRow("far future, summer") << Utc(2300, 7, 1, 12, 0, 1) << "2300-07-01 14:00:01";
+}
+
+// The texts a list shows are those of the instant converted to local time by Qt, whatever form
+// the engine hands the time over in.
+void tst_FileListViewFill_DefaultFolder::timesShowAsLocalTimes()
+{
+    QFETCH(qint64, Ms);
+    QFETCH(QString, Wall);
+    if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin")))
+        QSKIP("no time-zone data for Europe/Berlin (package tzdata)");
+    const QByteArray OldZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const auto RestoreZone = qScopeGuard([&] {
+        qputenv("TZ", OldZone);
+        tzset();
+    });
+    const QString Folder = FDir.filePath(QStringLiteral("zone-%1/").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(Folder));
+    QVERIFY(WriteFile(Folder + "f", "x"));
+    const QDateTime Instant = QDateTime::fromMSecsSinceEpoch(Ms); // local, converted by Qt
+    QVERIFY(SetTimes(Folder + "f", Instant, Instant));
+    const TFillResult Result = RunFill(Folder);
+    QCOMPARE(Result.Entries.size(), size_t(1));
+    const TFillEntry &Entry = Result.Entries.front();
+    for (const QDateTime &Time : {Entry.Modified, Entry.Accessed}) {
+        QCOMPARE(Time.toMSecsSinceEpoch(), Ms);
+        QCOMPARE(Time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), Wall);
+        QCOMPARE(FileDateTimeText(Time), FileDateTimeText(Instant));
+        QCOMPARE(FileTimeToDosTime(Time), FileTimeToDosTime(Instant));
+    }
 }
 
 void tst_FileListViewFill_DefaultFolder::invalidMaskIsReportedNotThrown_data()

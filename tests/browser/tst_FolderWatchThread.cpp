@@ -48,7 +48,8 @@ class tst_FolderWatchThread : public QObject
     void changeBeforeWatchIsCaught_data();
     void changeBeforeWatchIsCaught();
     void unwatchableFolderEnds();
-    void terminateEndsWithinOneWait();
+    void terminateEndsAtOnce();
+    void idleWatchNeverWakes();
 
   private:
     QTemporaryDir FDir;
@@ -165,7 +166,7 @@ void tst_FolderWatchThread::unwatchableFolderEnds()
     QCOMPARE(Watch.Notifications, 1); // the list then reads it once more and shows why it cannot
 }
 
-void tst_FolderWatchThread::terminateEndsWithinOneWait()
+void tst_FolderWatchThread::terminateEndsAtOnce()
 {
     const QString Folder = NewFolder();
     TWatch Watch(Folder);
@@ -173,8 +174,48 @@ void tst_FolderWatchThread::terminateEndsWithinOneWait()
     Clock.start();
     Watch.Thread->Terminate();
     QTRY_VERIFY_WITH_TIMEOUT(Watch.Ended, 2000);
-    QVERIFY(Clock.elapsed() < TFolderWatchThread::WaitMs + 300);
+    QVERIFY2(Clock.elapsed() < 150, qPrintable(QString::number(Clock.elapsed()) + " ms"));
     QCOMPARE(Watch.Notifications, 0);
+}
+
+namespace {
+
+// The context switches of the watch thread so far (each one a wake-up), found by its name: a
+// thread is named after its class. -1 unless exactly one such thread runs.
+qint64 WatchThreadSwitches()
+{
+    qint64 Found = -1;
+    int Threads = 0;
+    for (const QString &Task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile Comm(QStringLiteral("/proc/self/task/%1/comm").arg(Task));
+        if (!Comm.open(QIODevice::ReadOnly) || !Comm.readAll().startsWith("TFolderWatch"))
+            continue;
+        ++Threads;
+        QFile Status(QStringLiteral("/proc/self/task/%1/status").arg(Task));
+        if (!Status.open(QIODevice::ReadOnly))
+            return -1;
+        Found = 0;
+        for (const QByteArray &Line : Status.readAll().split('\n'))
+            if (Line.contains("ctxt_switches:"))
+                Found += Line.mid(Line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return Threads == 1 ? Found : -1;
+}
+
+} // namespace
+
+void tst_FolderWatchThread::idleWatchNeverWakes()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(WatchThreadSwitches(), qint64(-1), 2000); // the earlier tests' watches ended
+    const QString Folder = NewFolder();
+    TWatch Watch(Folder);
+    const qint64 Before = WatchThreadSwitches();
+    QVERIFY(Before >= 0);
+    QTest::qWait(2000);
+    QCOMPARE(WatchThreadSwitches() - Before, qint64(0));
+    // Still watching: a change wakes it.
+    MakeFile(Folder + "a");
+    QTRY_COMPARE_WITH_TIMEOUT(Watch.Notifications, 1, 2000);
 }
 
 QTEST_MAIN(tst_FolderWatchThread)

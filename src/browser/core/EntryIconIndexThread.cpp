@@ -1,5 +1,7 @@
 #include "EntryIconIndexThread.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace {
@@ -21,6 +23,11 @@ TEntryIconIndexThread::TEntryIconIndexThread(const QString &Folder, bool Virtual
 
 void TEntryIconIndexThread::Execute()
 {
+    // Here, whichever way it ends: freeing a huge folder's requests would stall the window.
+    const auto FreeRequests = qScopeGuard([this] {
+        FShown = {};
+        FOthers = {};
+    });
     std::vector<quint64> ShownKeys;
     ShownKeys.reserve(FShown.size());
     for (const TIconRequest &Item : FShown) {

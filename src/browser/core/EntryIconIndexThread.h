@@ -63,8 +63,9 @@ private:
     // Set at construction, read by the worker.
     const QString FFolder;
     const bool FVirtualEntries;
-    const std::vector<TIconRequest> FShown;
-    const std::vector<TIconRequest> FOthers;
+    // Set at construction; the worker reads them, then frees them itself.
+    std::vector<TIconRequest> FShown;
+    std::vector<TIconRequest> FOthers;
 
     THandOverBatch<TIconResult> FResults; // worker only; handed over through Synchronize
     TShellFileTypes FTypes;               // worker only

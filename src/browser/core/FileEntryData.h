@@ -30,7 +30,7 @@ struct TFileEntryData {
     QString Name;
     qint64 Size = 0;        // bytes; 0 for a folder until its size is summed
     quint32 Attributes = 0; // fa* bits
-    QDateTime Modified;     // local time
+    QDateTime Modified;     // an instant (UTC or local); shown in local time
     QVariant ZipEntry;      // the entry of a stored file in a ZIP location; null otherwise
     QVariant SevenZipEntry; // likewise for 7-Zip
     QString RarEntryPath;   // the path inside a RAR archive; empty otherwise

@@ -61,6 +61,7 @@ TFileList::TFileList(int WindowNumber, QObject *Parent)
     , FSelectionTimer(new QTimer(this))
     , FLoadStepTimer(new QTimer(this))
     , FShowLoadedTimer(new QTimer(this))
+    , FSortStepTimer(new QTimer(this))
 {
     Log(QStringLiteral("MainForm:FileListView:Create"), lkInformation, 5);
     FSelectionTimer->setInterval(100);
@@ -72,6 +73,9 @@ TFileList::TFileList(int WindowNumber, QObject *Parent)
     FShowLoadedTimer->setInterval(ShowLoadedMs);
     FShowLoadedTimer->setSingleShot(true);
     connect(FShowLoadedTimer, &QTimer::timeout, this, &TFileList::ShowLoaded);
+    FSortStepTimer->setInterval(0);
+    FSortStepTimer->setSingleShot(true);
+    connect(FSortStepTimer, &QTimer::timeout, this, &TFileList::SortStep);
     connect(FSelection, &QItemSelectionModel::selectionChanged, this, &TFileList::SelectionChanged);
     FModel->TransferList = [this] { return CopyFileList(); };
     // Rows drawn in one paint are looked at in one pass, after the running one.
@@ -235,18 +239,42 @@ void TFileList::SortList(bool ScrollToCurrent)
     if (Loading())
         return;
     CancelSortThread();
-    TSortInput Input = FModel->SortInput(FSortType);
     // A small list sorts at once; a large one on a worker, so the window never stalls.
-    if (Input.IsFolder.size() < SortOnWorkerFrom) {
-        FModel->ApplyOrder(SortOrder(Input));
+    if (FModel->NextKey() < SortOnWorkerFrom) {
+        FModel->ApplyOrder(SortOrder(FModel->SortInput(FSortType)));
         SortDone(ScrollToCurrent);
         return;
     }
-    auto *Thread = new TSortThread(std::move(Input), this);
-    const quint64 Version = FModel->Version();
-    Thread->OnSorted = [this, Version, ScrollToCurrent](std::vector<int> &&Order) {
+    FSortInput = TSortInput();
+    FSortInput.SortType = FSortType;
+    FSortInputVersion = FModel->Version();
+    FSortScrollToCurrent = ScrollToCurrent;
+    FSortStepTimer->start();
+}
+
+// What a large list sorts by is gathered a part per pass of the event loop, for a few
+// milliseconds at most, and sorted on a worker, which also works out the rows.
+void TFileList::SortStep()
+{
+    if (FModel->Version() != FSortInputVersion) { // items came or went meanwhile
+        FSortInput = TSortInput();
+        FSortInput.SortType = FSortType;
+        FSortInputVersion = FModel->Version();
+    }
+    QElapsedTimer Spent;
+    Spent.start();
+    bool Complete = false;
+    while (!(Complete = FModel->AddSortInput(FSortInput, SortPartSize)) && !Spent.hasExpired(SortStepMs)) {
+    }
+    if (!Complete) {
+        FSortStepTimer->start();
+        return;
+    }
+    auto *Thread = new TSortThread(std::exchange(FSortInput, TSortInput()), this);
+    Thread->OnSorted = [this, Version = FSortInputVersion,
+                        ScrollToCurrent = FSortScrollToCurrent](TRowLayout &&Layout) {
         if (Version == FModel->Version())
-            FModel->ApplyOrder(Order);
+            FModel->ApplyLayout(std::move(Layout));
         SortDone(ScrollToCurrent);
     };
     FSortThread = Thread;
@@ -271,14 +299,15 @@ void TFileList::SortDone(bool ScrollToCurrent)
 
 void TFileList::CancelSortThread()
 {
+    FSortStepTimer->stop();
+    FSortInput = TSortInput();
     Cancel(FSortThread, "CancelSortThread");
 }
 
 void TFileList::ReadTotalFolderSize()
 {
     Trace(QStringLiteral("ReadTotalFolderSize"));
-    FCurrentFolderSize = 0;
-    FModel->ForEachItem([this](const TFileListModel::TItem &Item, int) { FCurrentFolderSize += Item.Data.Size; });
+    FCurrentFolderSize = FModel->TotalSize();
 }
 
 void TFileList::ChangeToParentFolder()

@@ -112,6 +112,8 @@ public:
     static constexpr qint64 LoadStepMs = 6;     // batches taken in per pass of the event loop
     static constexpr size_t LoadPartSize = 100; // entries taken in between two looks at the clock
     static constexpr int ShowLoadedMs = 100;    // rows taken in are shown at most this often
+    static constexpr qint64 SortStepMs = 6;     // a large list's sort input gathered per pass
+    static constexpr size_t SortPartSize = 5000; // items gathered between two looks at the clock
 
     // Paste, move and delete: the list decides by its location whether the job may run, logs a
     // refusal, and hands an allowed job to StartCopyJob (the view opens its progress window).
@@ -163,6 +165,7 @@ private:
     void FillIconThreadTerminated();
     void SortDone(bool ScrollToCurrent);
     void SortList(bool ScrollToCurrent);
+    void SortStep();
     void FolderWatchThreadFolderChanged();
     void RefreshFolderThreadTerminated(unsigned ChangeFlags);
     void CalcSubFolderSizeThreadTerminated();
@@ -187,6 +190,10 @@ private:
     QTimer *FSelectionTimer;
     QTimer *FLoadStepTimer;   // runs while a load has batches or its end to take in
     QTimer *FShowLoadedTimer; // runs while a load has items taken in but not shown
+    QTimer *FSortStepTimer;   // runs while a large list's sort input is gathered
+    TSortInput FSortInput;    // gathered so far, for the model's version FSortInputVersion
+    quint64 FSortInputVersion = 0;
+    bool FSortScrollToCurrent = false;
     QString FCurrentFolder;
     QString FDisplayMask = QStringLiteral("*.*");
     QString FSelectName;

@@ -168,6 +168,7 @@ void TFileListModel::AppendItem(TFillEntry &&Entry)
     Item.Data.Name = std::move(Entry.Name);
     Item.Data.Size = Entry.Size;
     FLargestSize = std::max(FLargestSize, Entry.Size);
+    FTotalSize += Entry.Size;
     Item.Data.Attributes = Entry.Attributes;
     Item.Data.Modified = Entry.Modified;
     Item.Data.ZipEntry = std::move(Entry.ArchiveEntry);
@@ -186,65 +187,99 @@ void TFileListModel::Clear()
     FOrder.clear();
     FRowOf.clear();
     FLargestSize = 0;
+    FTotalSize = 0;
     ++FVersion;
     endResetModel();
 }
 
 TSortInput TFileListModel::SortInput(TFileSortType SortType) const
 {
-    Q_ASSERT(FRowOf.size() == FItems.size()); // a sort waits until its load has shown all it took in
     TSortInput Input;
     Input.SortType = SortType;
-    const size_t Count = FItems.size();
-    Input.IsFolder.resize(Count);
-    for (size_t I = 0; I < Count; ++I)
-        Input.IsFolder[I] = IsFolderItem(FItems[I]);
-    Input.Keys = FNameKeys; // every sort orders equal items by name
-    switch (SortType) {
-    case fsFileName:
-        break;
-    case fsFileTypeName:
-    case fsFileAttr:
-        Input.Texts.reserve(Count);
-        for (const TItem &It : FItems) {
+    AddSortInput(Input, FItems.size());
+    return Input;
+}
+
+bool TFileListModel::AddSortInput(TSortInput &Input, size_t Count) const
+{
+    Q_ASSERT(FRowOf.size() == FItems.size()); // a sort waits until its load has shown all it took in
+    const TFileSortType SortType = Input.SortType;
+    const size_t From = Input.IsFolder.size();
+    const size_t To = std::min(FItems.size(), From + Count);
+    if (From == 0) { // a vector of keys that grows would copy every key so far, at once
+        Input.IsFolder.reserve(FItems.size());
+        Input.Removed.reserve(FItems.size());
+        Input.Keys.reserve(FItems.size()); // every sort orders equal items by name
+        switch (SortType) {
+        case fsFileName:
+            break;
+        case fsFileTypeName:
+        case fsFileAttr:
+            Input.Texts.reserve(FItems.size());
+            break;
+        case fsFileDate:
+        case fsFileCreated:
+        case fsFileAccessed:
+            Input.Dates.reserve(FItems.size());
+            break;
+        default:
+            Input.Numbers.reserve(FItems.size());
+            break;
+        }
+    }
+    for (size_t I = From; I < To; ++I) {
+        const TItem &It = FItems[I];
+        Input.IsFolder.push_back(IsFolderItem(It));
+        Input.Removed.push_back(It.Removed);
+        Input.Keys.push_back(FNameKeys[I]);
+        switch (SortType) {
+        case fsFileName:
+            break;
+        case fsFileTypeName:
+        case fsFileAttr: {
             QString Text = CellText(It, SortType == fsFileTypeName ? colType : colAttribute);
             // blank texts go after all others, grouped by extension
             if (Text.trimmed().isEmpty())
                 Text = QString(6, QChar(0xFFFF)) + QFileInfo(It.Data.Name).suffix();
             Input.Texts.push_back(Text);
+            break;
         }
-        break;
-    case fsSubFolderCount:
-    case fsSubFileCount:
-    case fsFileSize:
-        Input.Numbers.reserve(Count);
-        for (const TItem &It : FItems)
+        case fsSubFolderCount:
+        case fsSubFileCount:
+        case fsFileSize:
             Input.Numbers.push_back(SortType == fsFileSize ? It.Data.Size
                                     : (SortType == fsSubFolderCount ? It.FilesText : It.SubFoldersText).toLongLong());
-        break;
-    case fsFileDate:
-    case fsFileCreated:
-    case fsFileAccessed:
-        Input.Dates.reserve(Count);
-        for (const TItem &It : FItems)
+            break;
+        case fsFileDate:
+        case fsFileCreated:
+        case fsFileAccessed:
             Input.Dates.push_back(
                 SortType == fsFileDate ? It.Data.Modified : (SortType == fsFileCreated ? It.Created : It.Accessed));
-        break;
+            break;
+        }
     }
-    return Input;
+    return To == FItems.size();
 }
 
 void TFileListModel::ApplyOrder(const std::vector<int> &Order)
 {
     if (Order.size() != FItems.size())
         return;
+    std::vector<char> Removed(FItems.size());
+    for (size_t I = 0; I < FItems.size(); ++I)
+        Removed[I] = FItems[I].Removed;
+    ApplyLayout(RowLayout(Order, Removed));
+}
+
+// The rows come worked out, so that a huge list's new order costs the window no pass over them.
+void TFileListModel::ApplyLayout(TRowLayout &&Layout)
+{
+    if (Layout.RowOf.size() != FItems.size())
+        return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const std::vector<int> OldOrder = std::exchange(FOrder, {});
-    FOrder.reserve(OldOrder.size());
-    for (int Index : Order)
-        if (!FItems[size_t(Index)].Removed)
-            FOrder.push_back(Index);
-    FinishLayoutChange(OldOrder);
+    const std::vector<int> OldOrder = std::exchange(FOrder, std::move(Layout.Rows));
+    FRowOf = std::move(Layout.RowOf);
+    MapPersistentIndexes(OldOrder);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -252,6 +287,11 @@ void TFileListModel::FinishLayoutChange(const std::vector<int> &OldOrder)
 {
     for (size_t Row = 0; Row < FOrder.size(); ++Row)
         FRowOf[size_t(FOrder[Row])] = int(Row);
+    MapPersistentIndexes(OldOrder);
+}
+
+void TFileListModel::MapPersistentIndexes(const std::vector<int> &OldOrder)
+{
     const QModelIndexList From = persistentIndexList();
     QModelIndexList To;
     To.reserve(From.size());
@@ -272,8 +312,7 @@ void TFileListModel::ApplyChanges(TChanges &&Changes)
         TItem &It = FItems[size_t(Key)];
         const bool StaysFolder = IsFolderItem(It) && (Entry.Attributes & faDirectory);
         if (!StaysFolder) {
-            It.Data.Size = Entry.Size;
-            FLargestSize = std::max(FLargestSize, Entry.Size);
+            SetSize(It, Entry.Size);
             It.SizeWaiting = false;
         }
         It.Data.Attributes = Entry.Attributes;
@@ -310,6 +349,7 @@ void TFileListModel::MarkRemoved(quint64 Key)
 {
     TItem &It = FItems[size_t(Key)];
     It.Removed = true;
+    FTotalSize -= It.Data.Size;
     It.Data = TFileEntryData(); // the key stays taken; only its memory goes
     FRowOf[size_t(Key)] = -1;
 }
@@ -335,8 +375,7 @@ void TFileListModel::SetFolderSize(quint64 Key, qint64 Size, qint64 Files, qint6
     if (Row < 0)
         return;
     TItem &It = FItems[size_t(Key)];
-    It.Data.Size = Size;
-    FLargestSize = std::max(FLargestSize, Size);
+    SetSize(It, Size);
     It.FilesText = QString::number(Files);
     It.SubFoldersText = QString::number(Folders);
     It.SizeWaiting = Waiting;
@@ -344,12 +383,18 @@ void TFileListModel::SetFolderSize(quint64 Key, qint64 Size, qint64 Files, qint6
     emit dataChanged(index(Row, colFiles), index(Row, colSize));
 }
 
+void TFileListModel::SetSize(TItem &Item, qint64 Size)
+{
+    FTotalSize += Size - std::exchange(Item.Data.Size, Size);
+    FLargestSize = std::max(FLargestSize, Size);
+}
+
 void TFileListModel::ClearSizeWaiting()
 {
     bool Changed = false;
     for (TItem &It : FItems)
         if (std::exchange(It.SizeWaiting, false)) {
-            It.Data.Size = 0;
+            SetSize(It, 0);
             It.Texts.reset();
             Changed = true;
         }

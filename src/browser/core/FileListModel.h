@@ -87,8 +87,16 @@ public:
     void Clear();
     // What a sort by SortType needs; cheap to copy to a worker.
     TSortInput SortInput(TFileSortType SortType) const;
+    // The same a part at a time, so that a huge list is gathered over several passes of the event
+    // loop: adds what the next items (at most Count) give to Input, whose SortType is set. True
+    // once Input holds every item; gathering starts over when Version() changed meanwhile.
+    bool AddSortInput(TSortInput &Input, size_t Count) const;
     // Shows the items in Order (item indexes, as SortOrder gives them) with one layout change.
     void ApplyOrder(const std::vector<int> &Order);
+    // The same with the rows worked out already (RowLayout over this version's items).
+    void ApplyLayout(TRowLayout &&Layout);
+    // The sum of the sizes of the items taken in and not removed, kept as they change.
+    qint64 TotalSize() const { return FTotalSize; }
     // Changes with every insert and clear, so an order worked out for other items is not applied.
     quint64 Version() const { return FVersion; }
     // One batch of the icon thread's results, with one change over the rows it touches.
@@ -131,13 +139,18 @@ private:
     void RemoveItemsInOneLayoutChange(const std::vector<quint64> &Keys);
     // Rows and persistent indexes after FOrder changed from OldOrder (between the layout signals).
     void FinishLayoutChange(const std::vector<int> &OldOrder);
+    void MapPersistentIndexes(const std::vector<int> &OldOrder);
+    void SetSize(TItem &Item, qint64 Size);
     QString CellText(const TItem &Item, int Column) const;
 
     std::deque<TItem> FItems;                // in the order added; a deque never moves them to grow
-    std::vector<QCollatorSortKey> FNameKeys; // per item, made as items arrive
+    // Per item, made as items arrive; a deque, since a key has no move and a vector that grows
+    // would copy a million of them at once.
+    std::deque<QCollatorSortKey> FNameKeys;
     std::vector<int> FOrder;                 // row -> item
     std::vector<int> FRowOf;                 // item -> row, -1 once removed; items taken, not shown, have none
     QCollator FCollator = ListCollator();
     quint64 FVersion = 0;
     qint64 FLargestSize = 0;
+    qint64 FTotalSize = 0; // of the items not removed
 };

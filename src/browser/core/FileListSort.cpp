@@ -62,6 +62,19 @@ std::vector<int> SortOrder(const TSortInput &Input)
     return Order;
 }
 
+TRowLayout RowLayout(const std::vector<int> &Order, const std::vector<char> &Removed)
+{
+    TRowLayout Layout;
+    Layout.Rows.reserve(Order.size());
+    Layout.RowOf.assign(Order.size(), -1);
+    for (int Index : Order)
+        if (size_t(Index) >= Removed.size() || !Removed[size_t(Index)]) {
+            Layout.RowOf[size_t(Index)] = int(Layout.Rows.size());
+            Layout.Rows.push_back(Index);
+        }
+    return Layout;
+}
+
 TSortThread::TSortThread(TSortInput Input, QObject *Owner)
     : TWorkerThread(Owner)
     , FInput(std::move(Input))
@@ -70,10 +83,11 @@ TSortThread::TSortThread(TSortInput Input, QObject *Owner)
 
 void TSortThread::Execute()
 {
-    std::vector<int> Order = SortOrder(FInput);
+    TRowLayout Layout = RowLayout(SortOrder(FInput), FInput.Removed);
+    FInput = {}; // here: freeing a million keys would stall the window
     if (!Terminated())
         Synchronize([&] {
             if (OnSorted)
-                OnSorted(std::move(Order));
+                OnSorted(std::move(Layout));
         });
 }

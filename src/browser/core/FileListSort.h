@@ -22,7 +22,17 @@ struct TSortInput {
     std::vector<qint64> Numbers;        // counts and sizes, larger first
     std::vector<QDateTime> Dates;       // the date sorts: newest first, a missing one last;
                                         // converted where sorted (costly for local times)
+    std::vector<char> Removed;          // items a refresh deleted: they get no row
 };
+
+// The rows of a list in a given order: the items row by row, those Removed marks left out, and the
+// row of each item (-1 for those).
+struct TRowLayout {
+    std::vector<int> Rows;
+    std::vector<int> RowOf;
+};
+// Safe on any thread.
+TRowLayout RowLayout(const std::vector<int> &Order, const std::vector<char> &Removed);
 
 // A missing date among the dates as numbers: it goes after every real one.
 constexpr qint64 NoDate = std::numeric_limits<qint64>::min();
@@ -36,18 +46,18 @@ QCollator ListCollator();
 // without Keys do ties keep the items' given order. Safe on any thread.
 std::vector<int> SortOrder(const TSortInput &Input);
 
-// Works out a sort order of a large list away from the user-interface thread.
-// OnSorted runs on the user-interface thread, never after a Detach().
+// Works out the sorted rows of a large list away from the user-interface thread, which then only
+// puts them in place. OnSorted runs on the user-interface thread, never after a Detach().
 class TSortThread : public TWorkerThread
 {
     Q_OBJECT
 public:
     TSortThread(TSortInput Input, QObject *Owner);
-    std::function<void(std::vector<int> &&Order)> OnSorted;
+    std::function<void(TRowLayout &&Layout)> OnSorted;
 
 protected:
     void Execute() override;
 
 private:
-    const TSortInput FInput; // set at construction, read by the worker
+    TSortInput FInput; // set at construction; the worker reads it, then frees it itself
 };

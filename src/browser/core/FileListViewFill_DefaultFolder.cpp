@@ -25,11 +25,13 @@ bool IsDotOrDotDot(const char *Name)
     return Name[0] == '.' && (Name[1] == '\0' || (Name[1] == '.' && Name[2] == '\0'));
 }
 
-QDateTime LocalTime(const struct statx &St, unsigned Field, const struct statx_timestamp &Time)
+// In UTC: a local time would be converted here, three times per entry, under the process-wide
+// time-zone lock that every listing thread then waits for. Only the rows shown are converted.
+QDateTime FileTime(const struct statx &St, unsigned Field, const struct statx_timestamp &Time)
 {
     if (!(St.stx_mask & Field))
         return QDateTime();
-    return QDateTime::fromMSecsSinceEpoch(Time.tv_sec * 1000 + Time.tv_nsec / 1000000);
+    return QDateTime::fromMSecsSinceEpoch(Time.tv_sec * 1000 + Time.tv_nsec / 1000000, Qt::UTC);
 }
 
 // Follows a link for the type, as the list shows where a link leads; a dangling (or looping)
@@ -60,9 +62,9 @@ void FillEntry(TFillEntry &Entry, const struct statx &St, int Attributes)
 {
     Entry.Attributes = quint32(Attributes);
     Entry.Size = S_ISREG(St.stx_mode) ? qint64(St.stx_size) : 0;
-    Entry.Modified = LocalTime(St, STATX_MTIME, St.stx_mtime);
-    Entry.Created = (St.stx_mask & STATX_BTIME) ? LocalTime(St, STATX_BTIME, St.stx_btime) : Entry.Modified;
-    Entry.Accessed = LocalTime(St, STATX_ATIME, St.stx_atime);
+    Entry.Modified = FileTime(St, STATX_MTIME, St.stx_mtime);
+    Entry.Created = (St.stx_mask & STATX_BTIME) ? FileTime(St, STATX_BTIME, St.stx_btime) : Entry.Modified;
+    Entry.Accessed = FileTime(St, STATX_ATIME, St.stx_atime);
 }
 
 } // namespace

@@ -5,8 +5,11 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,8 +43,24 @@ TFolderWatchThread::TFolderWatchThread(const QString &Folder, const QDateTime &L
     : TWorkerThread(Owner)
     , FFolder(Folder)
     , FListedAt(ListedAt)
+    , FWakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    , FWakeError(FWakeFd < 0 ? errno : 0)
 {
     SetThreadPriority(tpLowest);
+}
+
+TFolderWatchThread::~TFolderWatchThread()
+{
+    if (FWakeFd >= 0)
+        close(FWakeFd);
+}
+
+void TFolderWatchThread::WakeToTerminate()
+{
+    if (FWakeFd < 0)
+        return;
+    const std::uint64_t One = 1;
+    [[maybe_unused]] const ssize_t Written = write(FWakeFd, &One, sizeof One);
 }
 
 void TFolderWatchThread::Execute()
@@ -53,7 +72,8 @@ void TFolderWatchThread::Execute()
                     OnFolderChanged();
             });
     };
-    const int Fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    errno = FWakeError;
+    const int Fd = FWakeFd < 0 ? -1 : inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (Fd < 0 ||
         inotify_add_watch(Fd, EncodeFileName(FFolder).constData(), ChangeEvents | GoneEvents | IN_ONLYDIR) < 0) {
         Log(QStringLiteral("MainForm:FileListView:FolderWatchThread:Can not watch ") + FFolder + QStringLiteral(": ") +
@@ -75,8 +95,10 @@ void TFolderWatchThread::Execute()
     qint64 Reference = 0; // ms on Clock: the last notification, moved back by the quiet time
     int Pending = 0;
     while (!Terminated()) {
-        pollfd Wait{Fd, POLLIN, 0};
-        if (poll(&Wait, 1, WaitMs) > 0) {
+        // Without a change counted there is nothing to time: asleep until a change or Terminate().
+        const int Timeout = Pending == 0 ? -1 : int(std::max<qint64>(0, Reference + WaitMs + 1 - Clock.elapsed()));
+        pollfd Wait[2] = {{Fd, POLLIN, 0}, {FWakeFd, POLLIN, 0}};
+        if (poll(Wait, 2, Timeout) > 0 && (Wait[0].revents & POLLIN)) {
             const uint32_t Mask = DrainEvents(Fd);
             if (Mask & GoneEvents) {
                 Notify(); // the list reads the folder once more and shows why it cannot

@@ -11,10 +11,10 @@
 struct TFillEntry {
     QString Name;
     quint32 Attributes = 0; // fa* bits
-    QDateTime Modified;     // local time
+    QDateTime Modified;     // an instant (UTC or local); shown in local time
     qint64 Size = 0;
-    QDateTime Created;      // local time
-    QDateTime Accessed;     // local time
+    QDateTime Created;      // likewise
+    QDateTime Accessed;     // likewise
     QVariant ArchiveEntry;  // the engine's CurrentEntry for a stored archive file; null otherwise
 };
 
