@@ -1,19 +1,32 @@
 // Archive changes and extractions under hostile conditions, on real archives: each case compares
 // the fingerprints (SHA-256) of the archive, of every source and of a canary outside the target
-// before and after.
+// before and after. The archive functions are tested alone, then through the copy engine's jobs
+// (a pause gate, Cancel, a damaged archive, a killed child process).
 
 #include "../FaultMounts.h"
+#include "../fileops/JobWait.h"
 #include "ArchiveFixtures.h"
+#include "archives/core/ArchiveBusy.h"
 #include "archives/core/ArchiveChanges.h"
 #include "archives/core/ArchiveExtract.h"
 #include "archives/core/ArchiveListing.h"
+#include "base/Log.h"
+#include "base/LogRows.h"
 #include "base/TranslationStrings.h"
 #include "core/FileNameCodec.h"
+#include "fileops/core/Copy_thread.h"
+#include "fileops/core/TransferList.h"
+#include "platform/ProgramFolders.h"
+#include "platform/TempJournal.h"
 
+#include <QDir>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <archive.h>
 #include <archive_entry.h>
+#include <csignal>
 #include <future>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +94,94 @@ QByteArray Data(const QByteArray &Archive, const QString &Name)
     return Result;
 }
 
+// One row for each writable archive type, in the column "Type".
+void AddTypeRows()
+{
+    QTest::addColumn<TFolderType>("Type");
+    QTest::newRow("zip") << ftZIP;
+    QTest::newRow("7z") << ft7zip;
+}
+
+// Data that does not compress, so that writing it into an archive takes long enough to act in
+// the middle of it.
+QByteArray Noise(qsizetype Size, quint32 Seed)
+{
+    QByteArray Result(Size, Qt::Uninitialized);
+    QRandomGenerator(Seed).fillRange(reinterpret_cast<quint32 *>(Result.data()), Size / 4);
+    return Result;
+}
+
+// The RAR fixture with four 4096-byte entries, its second entry's data damaged or the archive
+// cut in half.
+QByteArray DamagedRar(const QString &Damage)
+{
+    QByteArray Bytes = ReadAll(RarFixture("rar5_multiple_files.rar"));
+    if (Damage == "damaged") {
+        // Inside the second entry's data: a quarter into the archive, past the first file.
+        const qsizetype At = Bytes.indexOf(QByteArrayLiteral("test2.bin"));
+        if (At <= 0)
+            return {};
+        for (qsizetype Index = At + 40; Index < At + 200 && Index < Bytes.size(); ++Index)
+            Bytes[Index] = char(Bytes[Index] ^ 0x5a);
+    } else {
+        Bytes.truncate(Bytes.size() / 2);
+    }
+    return Bytes;
+}
+
+// Set in the child run of the kill test: the file it adds, the job's target in the archive and
+// the data folder that holds its journal.
+constexpr char ChildSource[] = "OV_ARCHIVE_CHILD_SOURCE";
+constexpr char ChildTarget[] = "OV_ARCHIVE_CHILD_TARGET";
+constexpr char ChildData[] = "OV_ARCHIVE_CHILD_DATA";
+
+void UseDataFolder(const QString &Folder)
+{
+    TProgramFolders Folders;
+    if (!Folder.isEmpty())
+        Folders.LogsFolder = Folder + "/Logs/";
+    SetProgramFolders(Folders);
+}
+
+// A copy engine job whose events run on this thread; Errors gathers what the window would list.
+struct TEngineJob {
+    TFileCopyThread *Job = new TFileCopyThread(65536, false);
+    QStringList Errors;
+
+    TEngineJob(TCopyKind Kind, const QStringList &List, const QString &Target)
+    {
+        Job->Kind = Kind;
+        Job->List = List;
+        Job->Target = Target;
+        Job->AskBeforeDelete = false;
+        Job->OnCopyError = [this](TFileCopyThread *, const QString &Text) { Errors << Text; };
+    }
+    // Holds the job at its pause gate, once, when it has written part of the archive.
+    void PauseWhileWriting()
+    {
+        Job->OnCopyProgress = [Held = false](TFileCopyThread *Sender, const QString &, const QString &, qint64,
+                                             qint64) mutable {
+            if (!Held && Sender->DoneSize > 0) {
+                Held = true;
+                Sender->SetPaused(true);
+            }
+        };
+    }
+    bool Run(const std::function<void()> &Go = {}) { return WaitForJob(Job, Go); }
+};
+
+// The job's target for the top folder of an archive.
+QString Into(TFolderType Type, const QByteArray &Archive)
+{
+    return ArchiveLinePrefix(Type) + DecodeFileName(Archive) + "/";
+}
+
+QString LogText()
+{
+    QCoreApplication::processEvents();
+    return TLog::Instance()->Rows()->SaveText();
+}
+
 } // namespace
 
 class tst_ArchiveFaults : public QObject
@@ -88,6 +189,7 @@ class tst_ArchiveFaults : public QObject
     Q_OBJECT
 
   private slots:
+    void initTestCase();
     void init();
     void casePairs_data();
     void casePairs();
@@ -113,12 +215,40 @@ class tst_ArchiveFaults : public QObject
     void dotComponentsInNewFolder();
     void replacedEntryGetsOneNewTime();
 
+    // Through the copy engine
+    void jobKeepsArchiveReplacedAtPauseGate_data();
+    void jobKeepsArchiveReplacedAtPauseGate();
+    void cancelledJobLeavesArchiveAsItWas_data();
+    void cancelledJobLeavesArchiveAsItWas();
+    void jobReportsEveryEntryOfDamagedRar_data();
+    void jobReportsEveryEntryOfDamagedRar();
+    void killedAddIsCleanedUpAtTheNextStart_data();
+    void killedAddIsCleanedUpAtTheNextStart();
+
   private:
     std::unique_ptr<QTemporaryDir> FDir;
     QByteArray FRoot;   // the test's folder: the canary, the work folder
     QByteArray FWork;   // archives, sources and targets
     QByteArray FCanary; // outside every target
 };
+
+void tst_ArchiveFaults::initTestCase()
+{
+    TLog::Create(false);
+    if (!qEnvironmentVariableIsSet(ChildSource))
+        return;
+    // The child of the kill test: adds one large file to an archive, parks in the middle of the
+    // write and waits to be killed.
+    UseDataFolder(qEnvironmentVariable(ChildData));
+    TEngineJob Add(ckMove, {qEnvironmentVariable(ChildSource)}, qEnvironmentVariable(ChildTarget));
+    Add.PauseWhileWriting();
+    Add.Job->Start();
+    QTRY_VERIFY_WITH_TIMEOUT(Add.Job->Parked(), 60000);
+    fputs("parked\n", stdout);
+    fflush(stdout);
+    QTest::qWait(120000);
+    _exit(1);
+}
 
 void tst_ArchiveFaults::init()
 {
@@ -254,9 +384,7 @@ void tst_ArchiveFaults::nonUtf8Names()
 
 void tst_ArchiveFaults::replacedMidWrite_data()
 {
-    QTest::addColumn<TFolderType>("Type");
-    QTest::newRow("zip") << ftZIP;
-    QTest::newRow("7z") << ft7zip;
+    AddTypeRows();
 }
 
 // Another process replaces the archive while the change is held at its gate: theirs stays, ours
@@ -293,9 +421,7 @@ void tst_ArchiveFaults::replacedMidWrite()
 
 void tst_ArchiveFaults::specialFilesInAddedFolder_data()
 {
-    QTest::addColumn<TFolderType>("Type");
-    QTest::newRow("zip") << ftZIP;
-    QTest::newRow("7z") << ft7zip;
+    AddTypeRows();
 }
 
 // A FIFO is skipped (and stays in a move), a link to a folder is stored as a link; the add ends.
@@ -334,9 +460,7 @@ void tst_ArchiveFaults::specialFilesInAddedFolder()
 
 void tst_ArchiveFaults::cancelMidAdd_data()
 {
-    QTest::addColumn<TFolderType>("Type");
-    QTest::newRow("zip") << ftZIP;
-    QTest::newRow("7z") << ft7zip;
+    AddTypeRows();
 }
 
 // A stop while a large file is compressed: the archive byte-identical, no temporary file, the
@@ -379,7 +503,7 @@ void tst_ArchiveFaults::damagedRar_data()
 void tst_ArchiveFaults::damagedRar()
 {
     QFETCH(QString, Damage);
-    QByteArray Bytes = ReadAll(RarFixture("rar5_multiple_files.rar"));
+    const QByteArray Bytes = DamagedRar(Damage);
     QVERIFY(!Bytes.isEmpty());
     const QByteArray Good = FWork + "/good";
     QVERIFY(::mkdir(Good.constData(), 0755) == 0);
@@ -390,15 +514,6 @@ void tst_ArchiveFaults::damagedRar()
     QVERIFY(ExtractArchive(Job));
     const auto Expected = TreeHashes(Good);
     QCOMPARE(Expected.size(), 4);
-    if (Damage == "damaged") {
-        // Inside the second entry's data: a quarter into the archive, past the first file.
-        const qsizetype At = Bytes.indexOf(QByteArrayLiteral("test2.bin"));
-        QVERIFY(At > 0);
-        for (qsizetype Index = At + 40; Index < At + 200 && Index < Bytes.size(); ++Index)
-            Bytes[Index] = char(Bytes[Index] ^ 0x5a);
-    } else {
-        Bytes.truncate(Bytes.size() / 2);
-    }
     const QByteArray Archive = FWork + "/bad.rar";
     QVERIFY(Write(Archive, Bytes));
     const QByteArray Target = FWork + "/out";
@@ -506,9 +621,7 @@ void tst_ArchiveFaults::renameNonNormalisedNames()
 
 void tst_ArchiveFaults::longNames_data()
 {
-    QTest::addColumn<TFolderType>("Type");
-    QTest::newRow("zip") << ftZIP;
-    QTest::newRow("7z") << ft7zip;
+    AddTypeRows();
 }
 
 // A 254-byte entry name extracts, a 248-byte file name is added: the temporary names are short.
@@ -539,9 +652,7 @@ void tst_ArchiveFaults::longNames()
 
 void tst_ArchiveFaults::symlinkedArchive_data()
 {
-    QTest::addColumn<TFolderType>("Type");
-    QTest::newRow("zip") << ftZIP;
-    QTest::newRow("7z") << ft7zip;
+    AddTypeRows();
 }
 
 // A change through a link writes the real archive beside itself; the link stays a link.
@@ -624,6 +735,178 @@ void tst_ArchiveFaults::replacedEntryGetsOneNewTime()
     }
     archive_read_free(A);
     QCOMPARE(Seen, 2);
+}
+
+// ---- through the copy engine ----
+
+void tst_ArchiveFaults::jobKeepsArchiveReplacedAtPauseGate_data()
+{
+    QTest::addColumn<TFolderType>("Type");
+    QTest::addColumn<QString>("Command"); // how the other process writes the archive
+    for (const TFolderType Type : {ftZIP, ft7zip})
+        for (const char *Command : {"cp", "mv"})
+            QTest::addRow("%s, %s", Type == ftZIP ? "zip" : "7z", Command) << Type << QString(Command);
+}
+
+// A move into an archive is held at its pause gate in the middle of the write while another
+// process rewrites the archive in place or renames its own over it: theirs stays, ours goes,
+// every source stays, and the job reports and logs why.
+void tst_ArchiveFaults::jobKeepsArchiveReplacedAtPauseGate()
+{
+    QFETCH(TFolderType, Type);
+    QFETCH(QString, Command);
+    const QByteArray Ext = Type == ftZIP ? ".zip" : ".7z";
+    const QByteArray Archive = FWork + "/t" + Ext;
+    const QByteArray Theirs = FRoot + "/theirs" + Ext;
+    QVERIFY(Make(Archive, Type, {{"a.txt", "ours"}}));
+    QVERIFY(Make(Theirs, Type, {{"a.txt", "theirs"}, {"t.txt", "theirs too"}}));
+    const QByteArray Src = FRoot + "/src";
+    QVERIFY(::mkdir(Src.constData(), 0755) == 0);
+    QVERIFY(Write(Src + "/big.bin", Noise(8 << 20, 1)) && Write(Src + "/small.txt", "small"));
+    const auto Sources = TreeHashes(Src);
+    const auto TheirHashes = TreeHashes(Theirs);
+    const QString Replaced = Tr(TStr::Archive_Change_Error_Replaced);
+    const qsizetype LoggedBefore = LogText().count(Replaced);
+
+    TEngineJob Move(ckMove, {DecodeFileName(Src + "/big.bin"), DecodeFileName(Src + "/small.txt")},
+                    Into(Type, Archive));
+    Move.PauseWhileWriting();
+    Move.Job->Start();
+    QTRY_VERIFY_WITH_TIMEOUT(Move.Job->Parked(), 30000);
+    QCOMPARE(LeftTemporaryFiles(FWork).size(), 1); // held with our new archive half written
+    QCOMPARE(QProcess::execute(Command, {QString::fromUtf8(Theirs), QString::fromUtf8(Archive)}), 0);
+    QVERIFY(Move.Run([&] { Move.Job->SetPaused(false); }));
+
+    QCOMPARE(TreeHashes(Archive), TheirHashes);
+    QCOMPARE(TreeHashes(Src), Sources);
+    QCOMPARE(LeftTemporaryFiles(FRoot), QList<QByteArray>());
+    QVERIFY2(Move.Errors.contains(Replaced), qPrintable(Move.Errors.join('\n')));
+    QCOMPARE(LogText().count(Replaced), LoggedBefore + 1);
+    QVERIFY(!ArchiveBusy(DecodeFileName(Archive)));
+}
+
+void tst_ArchiveFaults::cancelledJobLeavesArchiveAsItWas_data()
+{
+    AddTypeRows();
+}
+
+// Cancel while a move compresses a large file into an archive: the window's numbers had moved,
+// and the archive, the source and the canary are as they were, with no temporary file left.
+void tst_ArchiveFaults::cancelledJobLeavesArchiveAsItWas()
+{
+    QFETCH(TFolderType, Type);
+    const QByteArray Archive = FWork + (Type == ftZIP ? "/t.zip" : "/t.7z");
+    QVERIFY(Make(Archive, Type, {{"a.txt", "aaa"}}));
+    const qint64 Size = 32 << 20;
+    const QByteArray Src = FWork + "/big.bin";
+    QVERIFY(Write(Src, Noise(Size, 2)));
+    const auto Before = TreeHashes(FRoot);
+
+    TEngineJob Move(ckMove, {DecodeFileName(Src)}, Into(Type, Archive));
+    Move.PauseWhileWriting();
+    Move.Job->Start();
+    QTRY_VERIFY_WITH_TIMEOUT(Move.Job->Parked(), 30000);
+    QVERIFY(Move.Job->DoneSize > 0 && Move.Job->DoneSize < Size);
+    QVERIFY(Move.Job->CurrentPos > 0 && Move.Job->CurrentPos < Size);
+    QCOMPARE(LeftTemporaryFiles(FWork).size(), 1);
+    QVERIFY(Move.Run([&] {
+        Move.Job->Detach();
+        Move.Job->Terminate();
+        Move.Job->SetPaused(false);
+    }));
+
+    QCOMPARE(TreeHashes(FRoot), Before);
+    QVERIFY(!ArchiveBusy(DecodeFileName(Archive)));
+}
+
+void tst_ArchiveFaults::jobReportsEveryEntryOfDamagedRar_data()
+{
+    damagedRar_data();
+}
+
+// A copy out of a damaged or truncated RAR names every wanted entry it did not extract (also one
+// the archive never held) and does not end as a clean "Done"; what it extracts has the right data.
+void tst_ArchiveFaults::jobReportsEveryEntryOfDamagedRar()
+{
+    QFETCH(QString, Damage);
+    const QStringList Entries{"test1.bin", "test2.bin", "test3.bin", "test4.bin"};
+    const QByteArray Good = FWork + "/good";
+    TEngineJob Control(ckCopy, ArchiveTransferList(ftRAR, 2, RarFixture("rar5_multiple_files.rar"), {}, Entries),
+                       DecodeFileName(Good));
+    QVERIFY(Control.Run());
+    QCOMPARE(Control.Errors, QStringList());
+    const auto Expected = TreeHashes(Good);
+    QCOMPARE(Expected.size(), 4);
+
+    const QByteArray Archive = FWork + "/bad.rar";
+    QVERIFY(Write(Archive, DamagedRar(Damage)));
+    const QByteArray Target = FWork + "/out";
+    const auto Canary = TreeHashes(FCanary);
+    const QStringList Wanted = Entries + QStringList{"missing.bin"};
+    TEngineJob Copy(ckCopy, ArchiveTransferList(ftRAR, 2, DecodeFileName(Archive), {}, Wanted), DecodeFileName(Target));
+    QVERIFY(Copy.Run());
+
+    const auto Got = TreeHashes(Target);
+    const QString Errors = Copy.Errors.join('\n');
+    for (const QString &Entry : Wanted) {
+        const QByteArray Name = Entry.toUtf8();
+        if (Got.contains(Name))
+            QCOMPARE(Got.value(Name), Expected.value(Name));
+        else
+            QVERIFY2(Errors.contains(DecodeFileName(Archive) + "/" + Entry),
+                     qPrintable(Entry + " was neither extracted nor reported:\n" + Errors));
+    }
+    QVERIFY(Got.size() < 4);
+    QCOMPARE(TreeHashes(FCanary), Canary);
+    QCOMPARE(LeftTemporaryFiles(FRoot), QList<QByteArray>());
+}
+
+void tst_ArchiveFaults::killedAddIsCleanedUpAtTheNextStart_data()
+{
+    AddTypeRows();
+}
+
+// A child process moving a large file into an archive is killed with SIGKILL in the middle of the
+// write: the archive and the source are byte-identical, and the clean-up of a later start removes
+// exactly the journalled new archive, not a file of the same prefix that no journal lists.
+void tst_ArchiveFaults::killedAddIsCleanedUpAtTheNextStart()
+{
+    QFETCH(TFolderType, Type);
+    const QByteArray Archive = FWork + (Type == ftZIP ? "/t.zip" : "/t.7z");
+    QVERIFY(Make(Archive, Type, {{"a.txt", "aaa"}, {"docs/b.txt", "bbb"}}));
+    const QByteArray Src = FRoot + "/src";
+    QVERIFY(::mkdir(Src.constData(), 0755) == 0);
+    QVERIFY(Write(Src + "/big.bin", Noise(64 << 20, 3)));
+    const auto Before = TreeHashes(FRoot);
+    const QTemporaryDir DataDir; // outside the compared tree: the journals
+
+    QProcess Child;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(ChildSource, DecodeFileName(Src + "/big.bin"));
+    Environment.insert(ChildTarget, Into(Type, Archive));
+    Environment.insert(ChildData, DataDir.path());
+    Child.setProcessEnvironment(Environment);
+    Child.start(QCoreApplication::applicationFilePath(), {"killedAddIsCleanedUpAtTheNextStart"});
+    QVERIFY(Child.waitForStarted());
+    QByteArray Output;
+    while (!Output.contains("parked\n") && Child.waitForReadyRead(60000))
+        Output += Child.readAllStandardOutput();
+    QVERIFY2(Output.contains("parked\n"), Output.constData());
+    QCOMPARE(::kill(pid_t(Child.processId()), SIGKILL), 0);
+    QVERIFY(Child.waitForFinished(30000));
+    QCOMPARE(Child.exitStatus(), QProcess::CrashExit);
+
+    const QList<QByteArray> Left = LeftTemporaryFiles(FWork);
+    QCOMPARE(Left.size(), 1); // the new archive, half written
+    const QByteArray Decoy = FWork + "/.ovtmp-notjournal";
+    QVERIFY(Write(Decoy, "not listed in any journal"));
+    UseDataFolder(DataDir.path()); // the later start
+    const auto NoDataFolder = qScopeGuard([] { UseDataFolder({}); });
+    QCOMPARE(TTempJournal::CleanUpAfterEndedProcesses(), QList<QByteArray>({FWork + '/' + Left.first()}));
+    QCOMPARE(LeftTemporaryFiles(FWork), QList<QByteArray>({".ovtmp-notjournal"}));
+    QCOMPARE(QDir(TTempJournal::Folder()).entryList(QDir::Files), QStringList());
+    QCOMPARE(::unlink(Decoy.constData()), 0);
+    QCOMPARE(TreeHashes(FRoot), Before);
 }
 
 QTEST_GUILESS_MAIN(tst_ArchiveFaults)
