@@ -172,6 +172,13 @@ qint64 ReadFull(int Fd, char *Data, qint64 Size, qint64 Offset)
 class TFileCopyThread::TJob
 {
 public:
+    ~TJob()
+    {
+        if (TargetFd >= 0)
+            close(TargetFd);
+    }
+    TJob(const TJob &) = delete;
+    TJob &operator=(const TJob &) = delete;
     explicit TJob(TFileCopyThread &Thread)
         : T(Thread)
         , Block(std::max<qint64>(Thread.FBufferSize, MinBlockSize))
@@ -292,6 +299,10 @@ private:
     qint64 KeptEntries = 0;
     static constexpr qint64 KeepAtMost = 200000; // some 20 MB
     const mode_t Umask;                        // read once per job
+    // The target folder files were last written into, kept open for the next file there.
+    QByteArray TargetPath;
+    int TargetFd = -1;
+    int TargetFolderFd(const QByteArray &Folder);
     std::set<std::pair<dev_t, ino_t>> Written;
     QHash<QString, QString> WrittenNames; // device, folder and case-folded name -> the path written
     std::vector<TMovedEntry> Moved; // waiting for their batch's sync
@@ -789,6 +800,17 @@ void TFileCopyThread::TJob::CountSkipped(qint64 Size)
     ++T.FilesDone;
 }
 
+int TFileCopyThread::TJob::TargetFolderFd(const QByteArray &Folder)
+{
+    if (TargetFd >= 0 && Folder == TargetPath)
+        return TargetFd;
+    if (TargetFd >= 0)
+        close(TargetFd);
+    TargetPath = Folder;
+    TargetFd = open(Folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return TargetFd;
+}
+
 TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString &Source, const QString &TargetFolder,
                                                                    TMovedEntry *Moved)
 {
@@ -797,18 +819,20 @@ TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString
     const QByteArray From = EncodeFileName(Source);
     const QString DestPath = WithSlash(TargetFolder) + FileNameOf(Source);
     const QByteArray To = EncodeFileName(DestPath);
+    const QByteArray Name = EncodeFileName(FileNameOf(Source));
     struct stat St {};
     const bool Found = lstat(From.constData(), &St) == 0;
     const qint64 Size = Found && S_ISREG(St.st_mode) ? St.st_size : 0;
     T.CurrentSize = Size;
     T.CurrentPos = 0;
     T.SetCurrent(Source, TargetFolder);
+    const int FolderFd = TargetFolderFd(EncodeFileName(WithSlash(TargetFolder)));
 
     // A clash: never onto the source itself (the same folder, a link, a hard link, a bind
     // mount), never onto a file of this job, otherwise as the overwrite rules say.
     bool Replace = false;
     struct stat Existing {};
-    if (lstat(To.constData(), &Existing) == 0) {
+    if (fstatat(FolderFd, FolderFd >= 0 ? Name.constData() : To.constData(), &Existing, AT_SYMLINK_NOFOLLOW) == 0) {
         switch (Clash(Source, DestPath, Existing)) {
         case TClash::Replace:
             Replace = true;
@@ -829,7 +853,7 @@ TFileCopyThread::TJob::TCopyResult TFileCopyThread::TJob::CopyFile(const QString
 
     // Written under a temporary name and put in place once complete, so that no failed,
     // stopped or killed copy ever stands under the final name.
-    TTargetFile Out(EncodeFileName(TargetFolder), EncodeFileName(FileNameOf(Source)));
+    TTargetFile Out(EncodeFileName(TargetFolder), Name, FolderFd);
     struct stat Before = St; // the source before its copy: a move deletes it only unchanged
     bool Complete = false;
     if (S_ISLNK(St.st_mode)) {

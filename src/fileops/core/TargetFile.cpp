@@ -39,16 +39,18 @@ bool SyncfsIsNotEnough(int Fd)
 
 } // namespace
 
-TTargetFile::TTargetFile(const QByteArray &Folder, const QByteArray &Name)
+TTargetFile::TTargetFile(const QByteArray &Folder, const QByteArray &Name, int FolderFd)
     : FFolder(Folder.endsWith('/') ? Folder : Folder + '/')
     , FName(Name)
+    , FDirFd(FolderFd)
+    , FOwnsDirFd(FolderFd < 0)
 {
 }
 
 TTargetFile::~TTargetFile()
 {
     Discard();
-    if (FDirFd >= 0)
+    if (FDirFd >= 0 && FOwnsDirFd)
         close(FDirFd);
 }
 

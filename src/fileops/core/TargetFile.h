@@ -32,8 +32,9 @@ enum class TPlaced : std::uint8_t {
 class TTargetFile
 {
   public:
-    // Folder: the target folder's bytes; Name: the final name in it.
-    TTargetFile(const QByteArray &Folder, const QByteArray &Name);
+    // Folder: the target folder's bytes; Name: the final name in it. FolderFd, when given, is
+    // that folder opened by the caller, who keeps it open while this object lives.
+    TTargetFile(const QByteArray &Folder, const QByteArray &Name, int FolderFd = -1);
     ~TTargetFile();
     TTargetFile(const TTargetFile &) = delete;
     TTargetFile &operator=(const TTargetFile &) = delete;
@@ -68,6 +69,7 @@ class TTargetFile
     QByteArray FTemp;       // the temporary name in the folder; empty once placed or removed
     QByteArray FJournalled; // the temporary file's full path as the journal holds it
     int FDirFd = -1;
+    bool FOwnsDirFd = true;
     int FFd = -1;
     bool FLink = false;
     bool FSynced = false;
