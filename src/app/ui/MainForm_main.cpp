@@ -6,11 +6,13 @@
 #include "MainMenu.h"
 #include "MessageBoxes.h"
 #include "Settings_main.h"
-#include "base/Log.h"
 #include "app/core/Configuration.h"
 #include "app/core/ProcessConfiguration.h"
+#include "app/core/ShortCuts.h"
 #include "app/core/SilentDeleteThread.h"
 #include "app/core/StartupOptions.h"
+#include "base/Log.h"
+#include "base/TranslationStrings.h"
 #include "browser/core/DriveChangeNotifier.h"
 #include "browser/core/DriveEjectThread.h"
 #include "browser/core/FileList.h"
@@ -21,7 +23,6 @@
 #include "browser/ui/FolderTreeView.h"
 #include "browser/ui/ListOptionsMenu.h"
 #include "console/ui/ConsoleWindow_main.h"
-#include "base/TranslationStrings.h"
 #include "core/MemIniFile.h"
 #include "core/WorkerThread.h"
 #include "folders/core/ZipExtractAndExecuteThread.h"
@@ -49,7 +50,6 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace {
@@ -226,7 +226,11 @@ void TMainForm::CreateFileViews()
         Tree->SetFileList(View->FileList()->List());
         View->SetFolderTree(Tree);
     }
-    new TListOptionsMenu(FMainMenu->OptionsPopupMenu(), [this] { return FileView(ActiveFileView()); });
+    new TListOptionsMenu(
+        FMainMenu->OptionsPopupMenu(), [this] { return FileView(ActiveFileView()); },
+        [this](const QString &Name, QObject *Context, std::function<void()> Handler) {
+            FMainMenu->On(Name, Context, std::move(Handler));
+        });
     for (int N = 1; N < 4; ++N)
         setTabOrder(FileView(N)->FileList()->CurrentView(), FileView(N + 1)->FileList()->CurrentView());
 }
@@ -238,8 +242,8 @@ TFileList *TMainForm::FileList(int WindowNumber) const
 
 void TMainForm::ConnectMenu()
 {
-    auto On = [this](const char *Name, auto Handler) {
-        connect(FMainMenu->Item(QString::fromLatin1(Name)), &QAction::triggered, this, Handler);
+    auto On = [this](const QString &Name, std::function<void()> Handler) {
+        FMainMenu->On(Name, this, std::move(Handler));
     };
     On("MainMenu_Close", [this] { MainMenu_CloseClick(); });
     On("View_Log", [this] { View_LogClick(); });
@@ -255,15 +259,16 @@ void TMainForm::ConnectMenu()
     for (const char *Name : {"View_ViewStyle_OneWindow", "View_ViewStyle_TwoWindows", "View_ViewStyle_ThreeWindows",
                              "View_ViewStyle_FourWindows"}) {
         QAction *Item = FMainMenu->Item(QString::fromLatin1(Name));
-        connect(Item, &QAction::triggered, this, [this, Item] { View_ViewStyleClick(MenuTag(Item)); });
+        On(Name, [this, Item] { View_ViewStyleClick(MenuTag(Item)); });
     }
     const std::pair<const char *, TSplitGroup> Groups[] = {{"View_SplitView_LeftVertical_", sgLeftVertical},
                                                            {"View_SplitView_RightVertical_", sgRightVertical},
                                                            {"View_SplitView_Horizontal_", sgHorizontal}};
     for (const auto &[Prefix, Group] : Groups)
         for (const char *Percent : {"0", "50", "100"}) {
-            QAction *Item = FMainMenu->Item(QString::fromLatin1(Prefix) + QString::fromLatin1(Percent));
-            connect(Item, &QAction::triggered, this, [this, Item, Group = Group] { View_SplitViewClick(Group, MenuTag(Item)); });
+            const QString Name = QString::fromLatin1(Prefix) + QString::fromLatin1(Percent);
+            QAction *Item = FMainMenu->Item(Name);
+            On(Name, [this, Item, Group = Group] { View_SplitViewClick(Group, MenuTag(Item)); });
         }
     On("EditMenu_SelectAll", [this] { FileList(ActiveFileView())->SelectAll(); });
     On("EditMenu_SelectNone", [this] { FileList(ActiveFileView())->SelectNone(); });
@@ -275,9 +280,9 @@ void TMainForm::ConnectMenu()
             FileView(N)->FileList()->RefreshKeepingPosition();
     });
     for (int N = 1; N <= 4; ++N) {
-        On(qPrintable(QStringLiteral("View_Swap_Window%1").arg(N)),
+        On(QStringLiteral("View_Swap_Window%1").arg(N),
            [this, N] { FileList(ActiveFileView())->SwapFolderWith(*FileList(N)); });
-        On(qPrintable(QStringLiteral("View_SameFolder_Window%1").arg(N)),
+        On(QStringLiteral("View_SameFolder_Window%1").arg(N),
            [this, N] { FileList(ActiveFileView())->SetCurrentFolder(FileList(N)->CurrentFolder()); });
     }
     // The active window cannot swap with itself.
@@ -290,7 +295,7 @@ void TMainForm::ConnectMenu()
             Console->setVisible(!Console->isVisible());
     });
     for (const char *Theme : {"Default", "Black", "Classic"})
-        On(qPrintable(QStringLiteral("View_Themes_") + QLatin1String(Theme)), [this, Theme] {
+        On(QStringLiteral("View_Themes_") + QLatin1String(Theme), [this, Theme] {
             if (auto *Console = findChild<TConsoleWindow_Form *>())
                 Console->RunTheme(QLatin1String(Theme));
         });
@@ -377,7 +382,9 @@ void TMainForm::ProcessConfiguration(bool Save, bool Force)
     TConfigurationHooks Hooks;
     Hooks.SaveWindows = [this](TMemIniFile &Ini) { SaveFileViewSettings(Ini); };
     Hooks.LoadWindows = [this](const TMemIniFile &Ini) { LoadFileViewSettings(Ini); };
-    Hooks.Loaded = [this, &Config](const TMemIniFile &) {
+    Hooks.Loaded = [this, &Config](const TMemIniFile &Ini) {
+        LoadShortCuts(Ini);
+        FMainMenu->ApplyTranslation(); // the menus show the keys just read
         FBrowsingArea->Ratios = Config.Ratios;
         setGeometry(VisibleBounds(Config.WindowBounds, minimumSize()));
         ApplyDesktopBars();
