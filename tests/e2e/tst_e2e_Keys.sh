@@ -208,7 +208,7 @@ KEYS=(
   'alt+F9 # 1 # query_is "FileListView1.CalcSubFolderSize" "CalcSubFolderSize  = False" # query_is "FileListView1.CalcSubFolderSize" "CalcSubFolderSize  = True"'
   'ctrl+alt+F10 # 1 # shot tree0 # shot tree1; differs tree0 tree1'
   'ctrl+alt+Return # 1 # pick 1 one "" # expect_window "^Drive properties$"'
-  'F1 # 1 # true # true'
+  'F1 # 1 # true # true' # no help file: the log says so, read after the close
   'alt+F4 # 1 # true # wait_exit $PID 30 || fail "exit code $? after Alt+F4"'
 )
 
