@@ -470,7 +470,7 @@ void tst_FileCommands::goToFolderItems()
     QCOMPARE(GoTo->isVisible(), !Folder.isEmpty());
     if (Folder.isEmpty())
         return;
-    QCOMPARE(GoTo->text(), Caption);
+    QCOMPARE(GoTo->text().section(QLatin1Char('\t'), 0, 0), Caption); // the shortcut text follows a tab
     const QString Path = Folder == "=app"         ? ProgramFolders().ApplicationFolder
                          : Folder.startsWith('/') ? Folder
                                                   : FHome.filePath(Folder);

@@ -4,7 +4,6 @@
 #include "browser/ui/FileListView_main.h"
 #include "browser/ui/FileView_main.h"
 #include "browser/ui/FolderInformationBar.h"
-#include "platform/DriveList.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -15,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
-
 #include <memory>
 
 namespace {
@@ -75,7 +73,7 @@ private slots:
     void folderLineShowsPlainText();
     void opening_data();
     void opening();
-    void rootKey();
+    void shortCutsComeFirst();
     void createdFileKeepsSelectionAndScroll();
     void refreshKeepsTopRow_data();
     void refreshKeepsTopRow();
@@ -236,9 +234,6 @@ void tst_FileListView::opening_data()
     QTest::addColumn<TViewStyle>("Style");
     QTest::addColumn<bool>("SingleClickDesktop");
     QTest::addColumn<QString>("Expected"); // where it is then, below the test folder
-    QTest::newRow("enter on a folder") << "top/" << "enter on sub" << vsReport << false << "top/sub/";
-    QTest::newRow("enter in an empty folder") << "top/sub/" << "enter" << vsReport << false << "top/";
-    QTest::newRow("enter with nothing selected") << "top/" << "enter" << vsReport << false << "";
     QTest::newRow("double-click on a folder") << "top/" << "double-click on sub" << vsReport << false << "top/sub/";
     QTest::newRow("double-click in an empty folder") << "top/sub/" << "double-click on empty space" << vsReport << false
                                                      << "top/";
@@ -250,8 +245,8 @@ void tst_FileListView::opening_data()
     QTest::newRow("double-click, single-click desktop") << "top/" << "double-click on sub" << vsReport << true
                                                         << "top/sub/";
     QTest::newRow("click never opens") << "top/" << "click on sub" << vsReport << false << "top/";
-    QTest::newRow("click never opens, single-click desktop") << "top/" << "click on sub" << vsReport << true << "top/";
-    QTest::newRow("backspace") << "top/sub/" << "backspace" << vsReport << false << "top/";
+    QTest::newRow("click never opens, single-click desktop") << "top/"
+                                                             << "click on sub" << vsReport << true << "top/";
 }
 
 void tst_FileListView::opening()
@@ -284,38 +279,47 @@ void tst_FileListView::opening()
     QVERIFY(!Items->indexAt(EmptySpace).isValid());
 
     QWidget *Viewport = Items->viewport();
-    if (Action == "enter on sub") {
-        QTest::mouseClick(Viewport, Qt::LeftButton, {}, Sub.center());
-        QTest::keyClick(Items, Qt::Key_Return);
-    } else if (Action == "enter") {
-        QTest::keyClick(Items, Qt::Key_Return);
-    } else if (Action.startsWith("double-click")) {
+    if (Action.startsWith("double-click")) {
         const QPoint At = Action.endsWith("sub") ? Sub.center() : EmptySpace;
         QTest::mouseClick(Viewport, Qt::LeftButton, {}, At);
         QTest::mouseDClick(Viewport, Qt::LeftButton, {}, At);
         QTest::mouseRelease(Viewport, Qt::LeftButton, {}, At);
     } else if (Action == "click on sub") {
         QTest::mouseClick(Viewport, Qt::LeftButton, {}, Sub.center());
-    } else if (Action == "backspace") {
-        QTest::keyClick(Items, Qt::Key_Backspace);
     }
     QTEST(View.List()->CurrentFolder().mid(Dir.path().size() + 1), "Expected");
     QTRY_VERIFY(!View.List()->Loading()); // no worker outlives the folder
 }
 
-void tst_FileListView::rootKey()
+void tst_FileListView::shortCutsComeFirst()
 {
     QTemporaryDir Dir;
-    QVERIFY(QDir(Dir.path()).mkpath("a/b"));
+    QVERIFY(QDir(Dir.path()).mkpath("top/sub"));
+    QVERIFY(QFile(Dir.filePath("top/file.txt")).open(QIODevice::WriteOnly));
     TFileListView View(1);
+    QStringList Seen;
+    View.ShortCut = [&](const QKeyEvent &Key, bool Run) {
+        if (Run && Key.key() != Qt::Key_Control && Key.key() != Qt::Key_Shift) // the test presses those too
+            Seen << QKeySequence(Key.keyCombination()).toString();
+        return Key.key() == Qt::Key_A;
+    };
     View.show();
-    QVERIFY(Load(View, Dir.filePath("a/b")));
-    const QString Start = View.List()->CurrentFolder();
-    const QString Root = RootFolderOf(Start, ReadDrives());
-    QVERIFY(Start.startsWith(Root) && Start != Root);
-    View.ReportView()->setFocus();
-    QTest::keyClick(View.ReportView(), Qt::Key_Backspace, Qt::ControlModifier);
-    QCOMPARE(View.List()->CurrentFolder(), Root);
+    QVERIFY(QTest::qWaitForWindowExposed(&View));
+    QVERIFY(Load(View, Dir.filePath("top")));
+    QAbstractItemView *Items = View.CurrentView();
+    View.setFocus(); // reaches the view
+    QTRY_VERIFY(Items->hasFocus());
+    // Eaten by the main window's table before the view's own Ctrl+A selects anything.
+    QTest::keyClick(Items, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(View.List()->SelectedRows().size(), 0);
+    // Not a shortcut: Shift+Return stays the list's and opens the selected folder.
+    for (int Row = 0; Row < View.List()->Model()->rowCount(); ++Row)
+        if (View.List()->Model()->Item(Row).Data.Name == "sub")
+            View.List()->Selection()->setCurrentIndex(View.List()->Model()->index(Row, 0),
+                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(Items, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(Seen, QStringList({"Ctrl+A", "Shift+Return"}));
+    QCOMPARE(View.List()->CurrentFolder(), Dir.filePath("top/sub/"));
     QTRY_VERIFY(!View.List()->Loading());
 }
 

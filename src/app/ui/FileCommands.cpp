@@ -81,17 +81,15 @@ TFileCommands::TFocus TFileCommands::Focus() const
 
 void TFileCommands::Connect()
 {
-    auto On = [this](const QString &Name, auto Handler) {
-        connect(FMenu->Item(Name), &QAction::triggered, this, Handler);
-    };
-    auto OnEach = [&](std::initializer_list<const char *> Names, auto Handler) {
+    auto On = [this](const QString &Name, std::function<void()> Handler) { FMenu->On(Name, this, std::move(Handler)); };
+    auto OnEach = [&](std::initializer_list<const char *> Names, const std::function<void()> &Handler) {
         for (const char *Name : Names)
             On(QString::fromLatin1(Name), Handler);
     };
     OnEach({"EditMenu_Open", "FilePopup_Run"}, [this] { FilePopup_RunClick(); });
     OnEach({"FileMenu_Edit"}, [this] { FileMenu_EditClick(); });
-    OnEach({"FileMenu_CopyTo"}, [this] { CopyMoveTo(false, QCursor::pos()); });
-    OnEach({"FileMenu_MoveTo"}, [this] { CopyMoveTo(true, QCursor::pos()); });
+    OnEach({"FileMenu_CopyTo"}, [this] { CopyMoveTo(false, PopupPos()); });
+    OnEach({"FileMenu_MoveTo"}, [this] { CopyMoveTo(true, PopupPos()); });
     OnEach({"EditMenu_Copy", "FilePopup_Copy"}, [this] { FilePopup_CopyClick(); });
     OnEach({"EditMenu_Paste", "FilePopup_Paste"}, [this] { FilePopup_PasteClick(); });
     OnEach({"EditMenu_Move", "FilePopup_Move"}, [this] { FilePopup_MoveClick(); });
@@ -110,7 +108,7 @@ void TFileCommands::Connect()
     OnEach({"EditMenu_GoToRootFolder"}, [this] { Edit_GoToRootFolderClick(); });
     for (QAction *Item : FMenu->Menu(QStringLiteral("EditMenu_GoToFolder"))->actions())
         if (MenuTag(Item) > 0)
-            connect(Item, &QAction::triggered, this, [this, Item] { Edit_GoToSpecialFolderClick(MenuTag(Item)); });
+            On(Item->objectName(), [this, Item] { Edit_GoToSpecialFolderClick(MenuTag(Item)); });
     OnEach({"DriveOptions_DriveProperties"}, [this] { DriveOptions_DrivePropertiesClick(); });
     OnEach({"DriveOptions_ConnectNetDrive"}, [this] { DriveOptions_ConnectNetDriveClick(); });
     OnEach({"DriveOptions_DisconnectNetDrive"}, [this] { DriveOptions_DisconnectNetDriveClick(); });
@@ -127,6 +125,7 @@ void TFileCommands::Connect()
         connect(View, &TFileListView::ContextMenuRequested, this,
                 [this, N](const QPoint &Pos, bool Ctrl) { FileListViewContextPopup(N, Pos, Ctrl); });
         connect(View, &TFileListView::CopyJobEnded, this, &TFileCommands::CopyJobEnded);
+        View->ShortCut = [this](const QKeyEvent &Key, bool Run) { return FMenu->ShortCutKey(Key, Run); };
         FForm->FileView(N)->DrivePopup = FMenu->DriveOptionsPopupMenu();
     }
     connect(FMenu->Menu(QStringLiteral("MainMenu_File")), &QMenu::aboutToShow, this, &TFileCommands::FileMenuPopup);
@@ -300,10 +299,10 @@ void TFileCommands::RunShellVerb(const QString &Verb)
     }
 }
 
+// With nothing selected the list goes up a level, as Return in an empty folder does.
 void TFileCommands::FilePopup_RunClick()
 {
-    if (Focus().Row >= 0)
-        List()->OpenSelected();
+    List()->OpenSelected();
 }
 
 void TFileCommands::FileMenu_EditClick()
@@ -334,6 +333,11 @@ void TFileCommands::CopyMoveTo(bool Move, const QPoint &GlobalPos)
     FMenu->CopyMoveCaption()->setText(CopyMoveCaption(Move, Folders, Files, F.Name));
     DisableActiveWindowItem(QStringLiteral("CopyMovePopup_Window"));
     FMenu->CopyMovePopupMenu()->popup(GlobalPos);
+}
+
+QPoint TFileCommands::PopupPos() const
+{
+    return FMenu->RunningKey() ? FForm->FileView(FForm->ActiveFileView())->FileList()->KeyPopupPos() : QCursor::pos();
 }
 
 void TFileCommands::CopyMovePopup_WindowClick(int WindowNumber)

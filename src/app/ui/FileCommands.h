@@ -65,6 +65,8 @@ private:
     };
     TFileList *List() const;
     TFocus Focus() const;
+    // Where a pop-up of a command opens: at the focused row for a key, else at the mouse.
+    QPoint PopupPos() const;
     // Whether Paste (Move false) or Move of the clipboard can work in the active window.
     bool ClipboardWorks(bool Move) const;
     // Whether Delete can work on the active window's selection.

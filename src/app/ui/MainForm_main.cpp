@@ -8,6 +8,7 @@
 #include "Settings_main.h"
 #include "app/core/Configuration.h"
 #include "app/core/ProcessConfiguration.h"
+#include "app/core/ShortCuts.h"
 #include "app/core/SilentDeleteThread.h"
 #include "app/core/StartupOptions.h"
 #include "base/Log.h"
@@ -231,7 +232,11 @@ void TMainForm::CreateFileViews()
         Tree->FollowLook(View->FileList());
         View->SetFolderTree(Tree);
     }
-    new TListOptionsMenu(FMainMenu->OptionsPopupMenu(), [this] { return FileView(ActiveFileView()); });
+    new TListOptionsMenu(
+        FMainMenu->OptionsPopupMenu(), [this] { return FileView(ActiveFileView()); },
+        [this](const QString &Name, QObject *Context, std::function<void()> Handler) {
+            FMainMenu->On(Name, Context, std::move(Handler));
+        });
     FBrowsingArea->WindowFocusWidget = [this](int N) { return FileView(N)->FileList()->CurrentView(); };
 }
 
@@ -242,8 +247,8 @@ TFileList *TMainForm::FileList(int WindowNumber) const
 
 void TMainForm::ConnectMenu()
 {
-    auto On = [this](const char *Name, auto Handler) {
-        connect(FMainMenu->Item(QString::fromLatin1(Name)), &QAction::triggered, this, Handler);
+    auto On = [this](const QString &Name, std::function<void()> Handler) {
+        FMainMenu->On(Name, this, std::move(Handler));
     };
     On("MainMenu_Close", [this] { MainMenu_CloseClick(); });
     On("View_Log", [this] { View_LogClick(); });
@@ -259,15 +264,16 @@ void TMainForm::ConnectMenu()
     for (const char *Name : {"View_ViewStyle_OneWindow", "View_ViewStyle_TwoWindows", "View_ViewStyle_ThreeWindows",
                              "View_ViewStyle_FourWindows"}) {
         QAction *Item = FMainMenu->Item(QString::fromLatin1(Name));
-        connect(Item, &QAction::triggered, this, [this, Item] { View_ViewStyleClick(MenuTag(Item)); });
+        On(Name, [this, Item] { View_ViewStyleClick(MenuTag(Item)); });
     }
     const std::pair<const char *, TSplitGroup> Groups[] = {{"View_SplitView_LeftVertical_", sgLeftVertical},
                                                            {"View_SplitView_RightVertical_", sgRightVertical},
                                                            {"View_SplitView_Horizontal_", sgHorizontal}};
     for (const auto &[Prefix, Group] : Groups)
         for (const char *Percent : {"0", "50", "100"}) {
-            QAction *Item = FMainMenu->Item(QString::fromLatin1(Prefix) + QString::fromLatin1(Percent));
-            connect(Item, &QAction::triggered, this, [this, Item, Group = Group] { View_SplitViewClick(Group, MenuTag(Item)); });
+            const QString Name = QString::fromLatin1(Prefix) + QString::fromLatin1(Percent);
+            QAction *Item = FMainMenu->Item(Name);
+            On(Name, [this, Item, Group = Group] { View_SplitViewClick(Group, MenuTag(Item)); });
         }
     On("EditMenu_SelectAll", [this] { FileList(ActiveFileView())->SelectAll(); });
     On("EditMenu_SelectNone", [this] { FileList(ActiveFileView())->SelectNone(); });
@@ -279,9 +285,9 @@ void TMainForm::ConnectMenu()
             FileView(N)->FileList()->RefreshKeepingPosition();
     });
     for (int N = 1; N <= 4; ++N) {
-        On(qPrintable(QStringLiteral("View_Swap_Window%1").arg(N)),
+        On(QStringLiteral("View_Swap_Window%1").arg(N),
            [this, N] { FileList(ActiveFileView())->SwapFolderWith(*FileList(N)); });
-        On(qPrintable(QStringLiteral("View_SameFolder_Window%1").arg(N)),
+        On(QStringLiteral("View_SameFolder_Window%1").arg(N),
            [this, N] { FileList(ActiveFileView())->SetCurrentFolder(FileList(N)->CurrentFolder()); });
     }
     // The active window cannot swap with itself.
@@ -294,7 +300,7 @@ void TMainForm::ConnectMenu()
             Console->setVisible(!Console->isVisible());
     });
     for (const char *Theme : {"Default", "Black", "Classic"})
-        On(qPrintable(QStringLiteral("View_Themes_") + QLatin1String(Theme)), [this, Theme] {
+        On(QStringLiteral("View_Themes_") + QLatin1String(Theme), [this, Theme] {
             if (auto *Console = findChild<TConsoleWindow_Form *>())
                 Console->RunTheme(QLatin1String(Theme));
         });
@@ -389,7 +395,9 @@ void TMainForm::ProcessConfiguration(bool Save, bool Force)
     TConfigurationHooks Hooks;
     Hooks.SaveWindows = [this](TMemIniFile &Ini) { SaveFileViewSettings(Ini); };
     Hooks.LoadWindows = [this](const TMemIniFile &Ini) { LoadFileViewSettings(Ini); };
-    Hooks.Loaded = [this, &Config](const TMemIniFile &) {
+    Hooks.Loaded = [this, &Config](const TMemIniFile &Ini) {
+        LoadShortCuts(Ini);
+        FMainMenu->ApplyTranslation(); // the menus show the keys just read
         FBrowsingArea->Ratios = Config.Ratios;
         setGeometry(VisibleBounds(Config.WindowBounds, minimumSize()));
         ApplyDesktopBars();

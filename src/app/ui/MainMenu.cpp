@@ -1,11 +1,14 @@
 #include "MainMenu.h"
 
+#include "app/core/ShortCuts.h"
 #include "base/TranslationStrings.h"
 #include "folders/ui/PlainText.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 
 namespace {
 
@@ -44,7 +47,7 @@ QMenu *TMainMenu::AddMenu(QMenuBar *Bar, const char *Name, TStr Caption)
     Menu->menuAction()->setObjectName(QString::fromLatin1(Name));
     Menu->setToolTipsVisible(true);
     Bar->addMenu(Menu);
-    FEntries.push_back({Menu->menuAction(), Caption, std::nullopt});
+    FEntries.push_back({Menu->menuAction(), Caption, std::nullopt, {}, {}});
     return Menu;
 }
 
@@ -55,7 +58,7 @@ QMenu *TMainMenu::AddSubMenu(QMenu *Parent, const char *Name, TStr Caption, TStr
     Menu->menuAction()->setObjectName(QString::fromLatin1(Name));
     Menu->setToolTipsVisible(true);
     Parent->addMenu(Menu);
-    FEntries.push_back({Menu->menuAction(), Caption, Hint});
+    FEntries.push_back({Menu->menuAction(), Caption, Hint, {}, {}});
     return Menu;
 }
 
@@ -65,7 +68,7 @@ QAction *TMainMenu::AddItem(QMenu *Menu, const char *Name, TStr Caption, TStr Hi
     Action->setObjectName(QString::fromLatin1(Name));
     Action->setProperty("Tag", Tag);
     Menu->addAction(Action);
-    FEntries.push_back({Action, Caption, Hint});
+    FEntries.push_back({Action, Caption, Hint, {}, {}});
     return Action;
 }
 
@@ -73,7 +76,7 @@ void TMainMenu::AddSeparator(QMenu *Menu, TStr Hint)
 {
     // A separator carries a section text where its language string has one.
     QAction *Separator = Menu->addSeparator();
-    FEntries.push_back({Separator, Hint, std::nullopt});
+    FEntries.push_back({Separator, Hint, std::nullopt, {}, {}});
 }
 
 void TMainMenu::Build(QMenuBar *Bar)
@@ -382,12 +385,18 @@ void TMainMenu::BuildOptionsPopupMenu(QWidget *Parent)
     AddItem(Sort, "ListOptions_Sort_AccessDate", TStr::Trans_ListOptions_Sort_AccessDate, TStr::Trans_ListOptions_Sort_AccessDate_Hint, 9);
 }
 
+TMainMenu::TEntry *TMainMenu::Entry(const QString &Name)
+{
+    for (TEntry &Entry : FEntries)
+        if (Entry.Action->objectName() == Name)
+            return &Entry;
+    return nullptr;
+}
+
 QAction *TMainMenu::Item(const QString &Name) const
 {
-    for (const TEntry &Entry : FEntries)
-        if (Entry.Action->objectName() == Name)
-            return Entry.Action;
-    return nullptr;
+    const TEntry *Found = const_cast<TMainMenu *>(this)->Entry(Name);
+    return Found ? Found->Action : nullptr;
 }
 
 QMenu *TMainMenu::Menu(const QString &Name) const
@@ -399,10 +408,49 @@ QMenu *TMainMenu::Menu(const QString &Name) const
 void TMainMenu::ApplyTranslation()
 {
     for (const TEntry &Entry : FEntries) {
-        Entry.Action->setText(Tr(Entry.Caption));
+        // The menus draw the text after a tab as the item's shortcut.
+        const QString ShortCut = MenuItemShortCutText(Entry.Action);
+        Entry.Action->setText(ShortCut.isEmpty() ? Tr(Entry.Caption)
+                                                 : Tr(Entry.Caption) + QLatin1Char('\t') + ShortCut);
         if (Entry.Hint) {
             Entry.Action->setToolTip(PlainToolTip(Tr(*Entry.Hint)));
             Entry.Action->setStatusTip(Tr(*Entry.Hint));
         }
     }
+}
+
+void TMainMenu::On(const QString &Name, QObject *Context, std::function<void()> Handler)
+{
+    TEntry *Found = Entry(Name);
+    Q_ASSERT(Found && !Found->Handler);
+    Found->Handler = Handler;
+    Found->Context = Context;
+    connect(Found->Action, &QAction::triggered, Context, std::move(Handler));
+}
+
+bool TMainMenu::ShortCutKey(const QKeyEvent &Key, bool Run)
+{
+    const TShortCut *ShortCut = FindShortCut(ShortCutValue(Key.key(), Key.modifiers(), Key.nativeScanCode()));
+    if (!ShortCut)
+        return false;
+    const TEntry *Found = Entry(QLatin1String(ShortCut->MenuItem));
+    if (!Run || !Found || !Found->Handler || !Found->Context)
+        return true;
+    const bool Outer = std::exchange(FRunningKey, true);
+    const auto Restore = qScopeGuard([this, Outer] { FRunningKey = Outer; });
+    Found->Handler();
+    return true;
+}
+
+QString MenuItemShortCutText(const QAction *Item)
+{
+    if (!Item)
+        return {};
+    if (const TShortCut *ShortCut = FindShortCutOfItem(Item->objectName()))
+        return ShortCutText(ShortCut->Value);
+    if (Item->shortcut().isEmpty())
+        return {};
+    const QKeyCombination Combination = Item->shortcut()[0];
+    const QString Text = ShortCutText(ShortCutValue(Combination.key(), Combination.keyboardModifiers()));
+    return Text.isEmpty() ? Item->shortcut().toString(QKeySequence::NativeText) : Text;
 }

@@ -144,6 +144,8 @@ void TFileListView::SetViewStyle(TViewStyle Style)
     FIcons->setMovement(QListView::Static);
     const bool HadFocus = CurrentView()->hasFocus() || FReport->hasFocus() || FIcons->hasFocus();
     FStack->setCurrentWidget(CurrentView());
+    // A focus given to the list (a script's Focused(1) included) reaches the view that takes keys.
+    setFocusProxy(CurrentView());
     if (HadFocus)
         CurrentView()->setFocus();
     Repaint();
@@ -277,6 +279,17 @@ void TFileListView::ChangeToRootFolder()
         FList->SetCurrentFolder(Root);
 }
 
+QPoint TFileListView::KeyPopupPos() const
+{
+    const QAbstractItemView *View = CurrentView();
+    const int Row = FList->FocusedRow();
+    const QRect Rect = Row >= 0 ? View->visualRect(FList->Model()->index(Row, 0)) : QRect();
+    const QRect Shown = View->viewport()->rect();
+    if (!Rect.isValid() || !Rect.intersects(Shown))
+        return View->viewport()->mapToGlobal(QPoint(0, 0));
+    return View->viewport()->mapToGlobal(QPoint(Rect.left() + Rect.height(), qMin(Rect.bottom(), Shown.bottom())));
+}
+
 void TFileListView::StartCopyJob(const TFileList::TCopyJob &Job)
 {
     auto *Form = new TCopy_Form(window());
@@ -332,6 +345,27 @@ bool TFileListView::DragEvent(QObject *Viewport, QEvent *Event)
     return true;
 }
 
+bool TFileListView::KeyEvent(QEvent *Event)
+{
+    const auto *Key = static_cast<QKeyEvent *>(Event);
+    // A shortcut is claimed before Qt looks for its own shortcuts (a menu's Alt+letter), so
+    // its key press reaches the list.
+    if (Event->type() == QEvent::ShortcutOverride) {
+        if (!ShortCut || !ShortCut(*Key, false))
+            return false;
+        Event->accept();
+        return true;
+    }
+    if (ShortCut && ShortCut(*Key, true))
+        return true;
+    const bool Return = Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter;
+    if (Return && (Key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        FList->OpenSelected(true);
+        return true;
+    }
+    return false;
+}
+
 bool TFileListView::eventFilter(QObject *Watched, QEvent *Event)
 {
     switch (Event->type()) {
@@ -349,27 +383,17 @@ bool TFileListView::eventFilter(QObject *Watched, QEvent *Event)
         // A right click reaches the viewport, the menu key the view itself.
         if (Watched == FReport->viewport() || Watched == FIcons->viewport() || Watched == FReport || Watched == FIcons) {
             const auto *Menu = static_cast<QContextMenuEvent *>(Event);
-            emit ContextMenuRequested(Menu->globalPos(), Menu->modifiers() & Qt::ControlModifier);
+            const bool ByKey = Menu->reason() == QContextMenuEvent::Keyboard;
+            emit ContextMenuRequested(ByKey ? KeyPopupPos() : Menu->globalPos(),
+                                      Menu->modifiers() & Qt::ControlModifier);
             return true;
         }
         break;
-    case QEvent::KeyPress: {
-        const auto *Key = static_cast<QKeyEvent *>(Event);
-        const Qt::KeyboardModifiers Modifiers = Key->modifiers() & ~Qt::KeypadModifier;
-        if (Key->key() == Qt::Key_Backspace) {
-            if (Modifiers & Qt::ControlModifier)
-                ChangeToRootFolder();
-            else
-                FList->ChangeToParentFolder();
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+        if ((Watched == FReport || Watched == FIcons) && KeyEvent(Event))
             return true;
-        }
-        // Enter with nothing selected (an empty folder included) goes up a level.
-        if ((Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) && (Modifiers & ~Qt::ShiftModifier) == 0) {
-            FList->OpenSelected(Modifiers & Qt::ShiftModifier);
-            return true;
-        }
         break;
-    }
     case QEvent::MouseButtonDblClick: {
         const auto *Mouse = static_cast<QMouseEvent *>(Event);
         if (Mouse->button() != Qt::LeftButton)

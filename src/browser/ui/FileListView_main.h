@@ -4,10 +4,11 @@
 
 #include <QColor>
 #include <QWidget>
-
 #include <cstdint>
+#include <functional>
 
 class QAbstractItemView;
+class QKeyEvent;
 class QListView;
 class QStackedLayout;
 class QTreeView;
@@ -17,9 +18,10 @@ class TFileListDelegate;
 enum TViewStyle : std::uint8_t { vsLargeIcons, vsSmallIcons, vsList, vsReport };
 
 // The list control of one browser window: a report view and an icon/list view over one model
-// and one selection, the colours, the keyboard and mouse. Enter and a double-click open; on
-// empty space or with nothing selected they go up a level; Backspace goes up, Ctrl+Backspace to
-// the root; a single click never opens. The list's engine is List().
+// and one selection, the colours, the keyboard and mouse. A double-click opens, on empty space it
+// goes up a level; Shift+Return opens without entering an archive; a single click never opens.
+// Every other command key is the main window's (ShortCut). The list's engine is List(); giving
+// the list the focus gives it to the view shown.
 class TFileListView : public QWidget
 {
     Q_OBJECT
@@ -56,8 +58,15 @@ public:
     void RefreshKeepingPosition();
     // Ctrl+Backspace: the root of the current location.
     void ChangeToRootFolder();
+    // Where a pop-up opened by a key appears (global): below the focused row, else at the top
+    // left of the list.
+    QPoint KeyPopupPos() const;
 
-signals:
+    // Set by the main window: whether a key pressed in the list is one of its shortcuts, and
+    // with Run its command runs. A shortcut goes no further, before the list's own keys.
+    std::function<bool(const QKeyEvent &Key, bool Run)> ShortCut;
+
+  signals:
     // The list received the focus: its window becomes the active one.
     void Entered();
     // A right click (or the menu key) asks for the context menu at GlobalPos.
@@ -83,6 +92,8 @@ protected:
     void StartCopyJob(const TFileList::TCopyJob &Job);
     // Drags over a view and drops on it (the filter's part); true when the event was handled.
     bool DragEvent(QObject *Viewport, QEvent *Event);
+    // Keys of the views (the filter's part); true when the event was handled.
+    bool KeyEvent(QEvent *Event);
 
     TFileList *FList;
     TFileListDelegate *FDelegate;

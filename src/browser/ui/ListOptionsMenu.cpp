@@ -33,10 +33,11 @@ void Trace(const char *Operation)
 
 } // namespace
 
-TListOptionsMenu::TListOptionsMenu(QMenu *Menu, std::function<TFileView *()> ActiveView)
+TListOptionsMenu::TListOptionsMenu(QMenu *Menu, std::function<TFileView *()> ActiveView, const TRegister &Register)
     : QObject(Menu)
     , FMenu(Menu)
     , FActiveView(std::move(ActiveView))
+    , FRegister(Register)
 {
     for (const char *Name : Toggles)
         Item(Name)->setCheckable(true);
@@ -88,7 +89,7 @@ QAction *TListOptionsMenu::Item(const char *Name) const
 void TListOptionsMenu::On(const char *Name, const std::function<void(TFileView &, int Tag)> &Handler)
 {
     QAction *Action = Item(Name);
-    connect(Action, &QAction::triggered, this, [this, Action, Handler] {
+    FRegister(QLatin1String(Name), this, [this, Action, Handler] {
         if (TFileView *View = FActiveView())
             Handler(*View, Action->property("Tag").toInt());
     });

@@ -13,7 +13,11 @@ class TListOptionsMenu : public QObject
 {
     Q_OBJECT
   public:
-    TListOptionsMenu(QMenu *Menu, std::function<TFileView *()> ActiveView);
+    // Registers the click handler of the item named Name with the owner of the menus, which
+    // runs it for a click (while Context lives) and for the item's shortcut key.
+    using TRegister = std::function<void(const QString &Name, QObject *Context, std::function<void()> Handler)>;
+
+    TListOptionsMenu(QMenu *Menu, std::function<TFileView *()> ActiveView, const TRegister &Register);
 
     // Sets the check marks from the active window; runs when the menu opens.
     void MenuPopup();
@@ -25,4 +29,5 @@ class TListOptionsMenu : public QObject
 
     QMenu *FMenu;
     std::function<TFileView *()> FActiveView;
+    TRegister FRegister;
 };
