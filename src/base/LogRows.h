@@ -2,7 +2,6 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
-
 #include <functional>
 #include <vector>
 
@@ -12,9 +11,9 @@
 class TLogRows : public QAbstractTableModel
 {
     Q_OBJECT
-public:
+  public:
     enum TColumn { colTime, colLog, ColumnCount };
-    static constexpr int KindRole = Qt::UserRole + 1;      // the entry's kind, for every row
+    static constexpr int KindRole = Qt::UserRole + 1;       // the entry's kind, for every row
     static constexpr int ImageIndexRole = Qt::UserRole + 2; // the row's own image index
     static constexpr int RowLimit = 100;
 
@@ -33,7 +32,7 @@ public:
     QString SaveText() const;
     int EntryKind(int Row) const;
 
-private:
+  private:
     struct TRow {
         QString Time;
         int ImageIndex;
@@ -43,5 +42,8 @@ private:
 };
 
 // Splits Text into lines at runs of blanks; each word is followed by one blank, and words are
-// added while the line stays narrower than MaxWidth. A word wider than that takes a line alone.
-QStringList WrapLogText(const QString &Text, int MaxWidth, const std::function<int(const QString &)> &TextWidth);
+// added while the line stays narrower than MaxWidth. A word wider than that takes a line alone,
+// or with BreakLongWords is cut into lines that fit: after its last "/" that fits (a long path
+// breaks between its folders), else after its last character that fits.
+QStringList WrapLogText(const QString &Text, int MaxWidth, const std::function<int(const QString &)> &TextWidth,
+                        bool BreakLongWords = false);

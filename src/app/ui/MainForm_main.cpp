@@ -26,6 +26,7 @@
 #include "core/WorkerThread.h"
 #include "fileops/ui/Copy_Form_main.h"
 #include "folders/core/ZipExtractAndExecuteThread.h"
+#include "folders/ui/CentredWindow.h"
 #include "platform/ProgramFolders.h"
 #include "platform/SystemInfo.h"
 #include "platform/TempFolder.h"
@@ -461,7 +462,7 @@ void TMainForm::Configuration_SettingsClick()
     Host.ProgramPath = QCoreApplication::applicationFilePath();
     Host.LanguagesFolders = ProgramFolders().LanguagesFolders;
     TSettings_Form Form(ProgramSettings(), Host, this);
-    Form.exec();
+    ExecCentred(Form);
 }
 
 void TMainForm::AboutMenu_AboutClick()

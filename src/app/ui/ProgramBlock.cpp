@@ -13,6 +13,7 @@
 #include "core/FileNameCodec.h"
 #include "core/MemIniFile.h"
 #include "core/WorkerThread.h"
+#include "folders/ui/CentredWindow.h"
 #include "folders/ui/ShellIcons.h"
 #include "platform/ProgramFolders.h"
 #include "platform/TempFolder.h"
@@ -63,7 +64,7 @@ void ChooseAndLoadLanguage(TLogWindow_Form *LogWindow)
         const QList<TLanguageFile> Files = ListLanguageFiles(ProgramFolders().LanguagesFolders);
         if (!Files.isEmpty()) {
             TSelectLanguage_Form Dialog(Files);
-            Dialog.exec();
+            ExecCentred(Dialog);
             FileName = Dialog.LanguageFileName();
         }
     }
