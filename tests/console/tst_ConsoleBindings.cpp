@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -387,7 +389,7 @@ class TestConsoleBindings : public QObject
         QCOMPARE(Window->LogView()->topLevelItem(0)->text(1).trimmed(),
                  QStringLiteral("Unknown command Application.Bogus"));
         Window->show();
-        Window->Memo()->setPlainText(QStringLiteral("Version\nBogus"));
+        Window->Memo()->setPlainText(QStringLiteral("Version\n\nBogus\n")); // blank lines are not echoed
         Window->Execute();
         QVERIFY(Window->Memo()->toPlainText().isEmpty());
         QStringList Logged;
@@ -395,6 +397,10 @@ class TestConsoleBindings : public QObject
             Logged << Window->LogView()->topLevelItem(I)->text(1).trimmed();
         QCOMPARE(Logged, (QStringList{"> Version", "> Bogus", "Version 1.0", "Unknown command Application.Bogus"}));
         QCOMPARE(Window->LogView()->topLevelItem(4)->foreground(1).color(), QColor(Qt::red));
+        // A local time of day, without the zone's name.
+        const QString Zone = QTimeZone::systemTimeZone().abbreviation(QDateTime::currentDateTime());
+        QVERIFY(!Window->LogView()->topLevelItem(1)->text(0).isEmpty());
+        QVERIFY2(!Window->LogView()->topLevelItem(1)->text(0).contains(Zone), qPrintable(Zone));
         const int Before = Window->LogView()->topLevelItemCount();
         Window->AddLog(QStringLiteral("word ").repeated(40), 2);
         const int Rows = Window->LogView()->topLevelItemCount();
@@ -409,6 +415,21 @@ class TestConsoleBindings : public QObject
         const int Kept = Window->LogView()->topLevelItemCount();
         Window->Execute(); // an empty memo runs and logs nothing
         QCOMPARE(Window->LogView()->topLevelItemCount(), Kept);
+    }
+
+    // The archive's name holds the local date and time, never the zone's name.
+    void createAndOpenZipNamesWithoutZone()
+    {
+        Run(QStringLiteral("FileListView1.Folder(") + Folder + QLatin1Char(')'));
+        QCOMPARE(Run(QStringLiteral("FileListView1.CreateAndOpenZIP(backup%20%NOW:TIME%)")).value(0),
+                 QStringLiteral("CreateFile:Done"));
+        const QStringList Made = QDir(Folder).entryList({QStringLiteral("backup*.zip")}, QDir::Files);
+        QCOMPARE(Made.size(), 1);
+        const QString Zone = QTimeZone::systemTimeZone().abbreviation(QDateTime::currentDateTime());
+        QVERIFY2(!Made.first().contains(Zone), qPrintable(Made.first()));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^backup \\d+-\\d+-\\d+( [AP]M)?\\.zip$")).match(Made.first()).hasMatch(),
+            qPrintable(Made.first()));
     }
 
     void addMenuFromSortedHelp()
