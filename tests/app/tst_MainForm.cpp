@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -86,6 +87,8 @@ private slots:
     void foldersRoundTrip();
     void settingsDialogFromMenu();
     void activeWindow();
+    void commandPromptOpensInTheActiveFolder_data();
+    void commandPromptOpensInTheActiveFolder();
     void optionsMenuActsOnActiveWindow_data();
     void optionsMenuActsOnActiveWindow();
     void languageSwitchWhileWorkerLogs();
@@ -177,7 +180,7 @@ void tst_MainForm::unwiredMenuItemsDisabled_data()
 {
     QTest::addColumn<QString>("Item");
     QTest::addColumn<bool>("Enabled");
-    for (const char *Name : {"View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList", "Extras_DosCommand",
+    for (const char *Name : {"View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList",
                              "Extras_SynchronizeFolders", "Extras_Search", "Extras_FileSplit",
                              "Extras_VirtualDrives", "AboutMenu_UpdateOV"})
         QTest::newRow(Name) << QString::fromLatin1(Name) << false;
@@ -361,6 +364,60 @@ void tst_MainForm::activeWindow()
     QMetaObject::invokeMethod(Swap, "aboutToShow");
     QVERIFY(!FForm->MainMenu()->Item("View_Swap_Window3")->isEnabled());
     QVERIFY(FForm->MainMenu()->Item("View_Swap_Window1")->isEnabled());
+}
+
+void tst_MainForm::commandPromptOpensInTheActiveFolder_data()
+{
+    QTest::addColumn<QString>("Location"); // "folder", "zip", "network"
+    QTest::addColumn<bool>("Installed");   // a terminal on PATH
+    QTest::addColumn<bool>("Opens");
+    QTest::newRow("a folder") << "folder" << true << true;
+    QTest::newRow("no terminal installed") << "folder" << false << false;
+    QTest::newRow("inside an archive") << "zip" << true << false;
+    QTest::newRow("the network") << "network" << true << false;
+}
+
+// Extras > Command prompt starts the desktop's terminal with the active window's folder as its
+// working folder; with no terminal, or no folder to open it in, the item is disabled and does
+// nothing. A recording terminal on PATH stands in for the real one.
+void tst_MainForm::commandPromptOpensInTheActiveFolder()
+{
+    QFETCH(QString, Location);
+    QFETCH(bool, Installed);
+    QFETCH(bool, Opens);
+    QTemporaryDir Bin, Work;
+    const QString Record = Bin.filePath("recorded.txt");
+    if (Installed) {
+        WriteFile(Bin.filePath("x-terminal-emulator"),
+                  ("#!/bin/sh\npwd > " + Record + ".tmp && /bin/mv " + Record + ".tmp " + Record + "\n").toUtf8());
+        QVERIFY(QFile::setPermissions(Bin.filePath("x-terminal-emulator"), QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QByteArray OldPath = qgetenv("PATH");
+    const auto Restore = qScopeGuard([&] { qputenv("PATH", OldPath); });
+    qputenv("PATH", QFile::encodeName(Bin.path())); // the machine's own terminals do not count
+    QString Folder = Work.path() + "/";
+    if (Location == "zip") {
+        QVERIFY(MakeZip(Work.filePath("a.zip"), "inner.txt", "x"));
+        Folder = Work.filePath("a.zip") + "/";
+    } else if (Location == "network") {
+        Folder = "smb://";
+    }
+    FForm->FileView(2)->FileList()->CurrentView()->setFocus();
+    QTRY_COMPARE(FForm->ActiveFileView(), 2);
+    FForm->FileList(2)->SetCurrentFolder(Folder);
+    QTRY_COMPARE(FForm->FileList(2)->CurrentFolder(), Folder);
+    QTRY_VERIFY(!FForm->FileList(2)->Loading());
+    QMetaObject::invokeMethod(FForm->MainMenu()->Menu("MainMenu_Extras"), "aboutToShow");
+    QCOMPARE(FForm->MainMenu()->Item("Extras_DosCommand")->isEnabled(), Opens);
+    FForm->Extras_DosCommandClick(); // as the shortcut does, whatever the menu shows
+    if (Opens) {
+        QTRY_VERIFY(QFile::exists(Record));
+        QCOMPARE(ReadFile(Record).trimmed(), QFile::encodeName(Work.path()));
+    } else {
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(Record));
+    }
+    FForm->FileList(2)->SetCurrentFolder(FHome.path() + "/");
 }
 
 void tst_MainForm::optionsMenuActsOnActiveWindow_data()

@@ -25,6 +25,7 @@
 #include "core/MemIniFile.h"
 #include "core/WorkerThread.h"
 #include "fileops/ui/Copy_Form_main.h"
+#include "folders/core/ExecuteThread.h"
 #include "folders/core/ZipExtractAndExecuteThread.h"
 #include "folders/ui/CentredWindow.h"
 #include "platform/ProgramFolders.h"
@@ -297,11 +298,15 @@ void TMainForm::ConnectMenu()
             if (auto *Console = findChild<TConsoleWindow_Form *>())
                 Console->RunTheme(QLatin1String(Theme));
         });
+    On("Extras_DosCommand", [this] { Extras_DosCommandClick(); });
+    connect(FMainMenu->Menu(QStringLiteral("MainMenu_Extras")), &QMenu::aboutToShow, this, [this] {
+        FMainMenu->Item(QStringLiteral("Extras_DosCommand"))->setEnabled(!CommandPromptProgram().isEmpty());
+    });
     On("Configuration_Settings", [this] { Configuration_SettingsClick(); });
     On("AboutMenu_Help", [this] { AboutMenu_HelpClick(); });
     On("AboutMenu_About", [this] { AboutMenu_AboutClick(); });
     // Their windows and engines do not exist yet: shown, but nothing to click.
-    for (const char *Name : {"View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList", "Extras_DosCommand",
+    for (const char *Name : {"View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList",
                              "Extras_SynchronizeFolders", "Extras_Search", "Extras_FileSplit",
                              "Extras_VirtualDrives", "AboutMenu_UpdateOV"})
         FMainMenu->Item(QString::fromLatin1(Name))->setEnabled(false);
@@ -463,6 +468,23 @@ void TMainForm::Configuration_SettingsClick()
     Host.LanguagesFolders = ProgramFolders().LanguagesFolders;
     TSettings_Form Form(ProgramSettings(), Host, this);
     ExecCentred(Form);
+}
+
+// The terminal opens in the active window's folder; an archive or the network has none to open in.
+QString TMainForm::CommandPromptProgram() const
+{
+    return FileList(ActiveFileView())->FolderType() == ftFolder ? TerminalProgram() : QString();
+}
+
+void TMainForm::Extras_DosCommandClick()
+{
+    const QString Terminal = CommandPromptProgram();
+    if (Terminal.isEmpty())
+        return;
+    const QString Folder = FileList(ActiveFileView())->CurrentFolder();
+    Log(QStringLiteral("MainForm:CommandPrompt:") + VisibleName(Terminal) + QStringLiteral(" - ") + VisibleName(Folder),
+        lkInformation, 10);
+    (new TExecuteThread(Terminal, QStringList(), Folder))->Start();
 }
 
 void TMainForm::AboutMenu_AboutClick()
