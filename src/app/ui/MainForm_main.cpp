@@ -451,10 +451,11 @@ void TMainForm::AboutMenu_HelpClick()
         ->Start();
 }
 
-// The bottom panel holds the desktop bars; it shows while either is on.
+// The bottom panel holds the desktop bars; it shows while either is on, and never as an empty strip.
 void TMainForm::ApplyDesktopBars()
 {
-    FBrowsingWindowBottom->setVisible(ProgramSettings().WeatherEnabled || ProgramSettings().GlobalTimeEnabled);
+    const bool Bars = !FBrowsingWindowBottom->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty();
+    FBrowsingWindowBottom->setVisible(Bars && (ProgramSettings().WeatherEnabled || ProgramSettings().GlobalTimeEnabled));
 }
 
 void TMainForm::Configuration_SettingsClick()
@@ -466,6 +467,7 @@ void TMainForm::Configuration_SettingsClick()
     Host.SaveConfiguration = [this] { ProcessConfiguration(true, true); };
     Host.ProgramPath = QCoreApplication::applicationFilePath();
     Host.LanguagesFolders = ProgramFolders().LanguagesFolders;
+    Host.DesktopContextMenu = bool(FFileCommands->ShowSystemContextMenu);
     TSettings_Form Form(ProgramSettings(), Host, this);
     ExecCentred(Form);
 }

@@ -32,6 +32,13 @@ class TSettings_Form : public QDialog
         std::function<void()> SaveConfiguration; // ProcessConfiguration(true, true)
         QString ProgramPath;                     // for the folder entry
         QStringList LanguagesFolders;
+        // Which features behind the settings the program has: the controls of one it lacks stay
+        // disabled, so that no setting is offered that does nothing. The proxy serves the update
+        // check and the weather bar.
+        bool UpdateCheck = false;
+        bool DesktopBars = false;
+        bool ExtendedMenus = false;
+        bool DesktopContextMenu = false;
     };
     // Tree nodes, in the order the tree shows them.
     enum TNode : int { snGeneral, snLanguage, snUpdate, snFileCopy, snView, snWindow1, snWindow4 = 8, snGimicks };
