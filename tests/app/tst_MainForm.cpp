@@ -87,6 +87,7 @@ private slots:
     void foldersRoundTrip();
     void settingsDialogFromMenu();
     void activeWindow();
+    void emptyDesktopBarStripHidden();
     void commandPromptOpensInTheActiveFolder_data();
     void commandPromptOpensInTheActiveFolder();
     void optionsMenuActsOnActiveWindow_data();
@@ -364,6 +365,16 @@ void tst_MainForm::activeWindow()
     QMetaObject::invokeMethod(Swap, "aboutToShow");
     QVERIFY(!FForm->MainMenu()->Item("View_Swap_Window3")->isEnabled());
     QVERIFY(FForm->MainMenu()->Item("View_Swap_Window1")->isEnabled());
+}
+
+// A stored weather bar that this program does not have yet leaves no empty strip under the panes.
+void tst_MainForm::emptyDesktopBarStripHidden()
+{
+    WriteFile(FHome.filePath("Config/config.ini"), "[Gimicks.Weather]\nEnabled=1\n");
+    FForm->ProcessConfiguration(false, false);
+    QVERIFY(ProgramSettings().WeatherEnabled);
+    QVERIFY(!FForm->findChild<QWidget *>(QStringLiteral("BrowsingWindowBottom"))->isVisible());
+    QFile::remove(FHome.filePath("Config/config.ini"));
 }
 
 void tst_MainForm::commandPromptOpensInTheActiveFolder_data()
