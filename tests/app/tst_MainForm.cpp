@@ -14,6 +14,8 @@
 #include "browser/ui/DriveList_main.h"
 #include "browser/ui/FileListView_main.h"
 #include "browser/ui/FileView_main.h"
+#include "browser/ui/FolderInformationBar.h"
+#include "console/ui/ConsoleWindow_main.h"
 #include "core/FileNameCodec.h"
 #include "core/WorkerThread.h"
 #include "fileops/ui/Copy_Form_main.h"
@@ -24,6 +26,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
@@ -93,6 +96,7 @@ private slots:
     void optionsMenuActsOnActiveWindow_data();
     void optionsMenuActsOnActiveWindow();
     void languageSwitchWhileWorkerLogs();
+    void languageSwitchReachesEveryText();
     void helpOpensExtractedArchive_data();
     void helpOpensExtractedArchive();
     void closeWaitsForWorkersAndCleansOwnTempFolder();
@@ -479,6 +483,27 @@ void tst_MainForm::optionsMenuActsOnActiveWindow()
     QCOMPARE(State(1), Other);
     QMetaObject::invokeMethod(Options, "aboutToShow");
     QCOMPARE(Action->isChecked(), Changed.contains('=') ? true : !WasChecked);
+}
+
+// After a switch of language the bars' texts, their tool tips and the other windows follow.
+void tst_MainForm::languageSwitchReachesEveryText()
+{
+    QDir().mkpath(FHome.filePath("Languages"));
+    WriteFile(FHome.filePath("Languages/Other.lng"), "[Translation]\nDriveSelectionBar_MaskEdit_Hint=MASK HINT\n"
+                                                     "FolderInformationBar_Objects_OnlyTotal=%OBJECTS:TOTAL% THINGS\n"
+                                                     "Trans_ConsoleForm_Caption=KONSOLE\n");
+    const auto Restore = qScopeGuard([] { ResetLanguage(); });
+    for (int N = 1; N <= 4; ++N)
+        QTRY_VERIFY(FForm->FileView(N)->findChild<TFolderInformationBar *>()->DrawnTexts().join('|').contains(
+            "object(s)"));
+    FForm->SwitchLanguage("Other.lng");
+    for (int N = 1; N <= 4; ++N) {
+        TFileView *View = FForm->FileView(N);
+        QCOMPARE(View->DriveBar()->findChild<QLineEdit *>()->toolTip(), QStringLiteral("MASK HINT"));
+        const QStringList Drawn = View->findChild<TFolderInformationBar *>()->DrawnTexts();
+        QVERIFY2(Drawn.join('|').contains("THINGS"), qPrintable(Drawn.join('|')));
+    }
+    QCOMPARE(FForm->findChild<TConsoleWindow_Form *>()->windowTitle(), QStringLiteral("KONSOLE"));
 }
 
 void tst_MainForm::languageSwitchWhileWorkerLogs()

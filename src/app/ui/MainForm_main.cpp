@@ -357,6 +357,8 @@ void TMainForm::ApplyTranslation()
         Title->setText(Tr(TStr::Trans_MainForm_Bookmarks_Title));
     if (auto *DriveList = findChild<TDriveList_Form *>())
         DriveList->ApplyTranslation();
+    if (auto *Console = findChild<TConsoleWindow_Form *>())
+        Console->ApplyTranslation();
 }
 
 void TMainForm::SwitchLanguage(const QString &FileName)

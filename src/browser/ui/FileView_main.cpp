@@ -1,5 +1,6 @@
 #include "FileView_main.h"
 
+#include "DriveSelectionBar.h"
 #include "FileListView_main.h"
 #include "FolderInformationBar.h"
 #include "base/Log.h"
@@ -284,6 +285,8 @@ void TFileView::ApplyTranslation()
     FFileList->ApplyTranslation();
     FPathBox->setToolTip(PlainToolTip(Tr(TStr::FolderComboBox_Hint)));
     FInfoBar->UpdateDisplay();
+    if (auto *Bar = qobject_cast<TDriveSelectionBar *>(FDriveBar))
+        Bar->ApplyTranslation();
 }
 
 QString TFileView::SectionName() const
