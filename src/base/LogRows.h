@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+
 #include <functional>
 #include <vector>
 
@@ -11,9 +12,9 @@
 class TLogRows : public QAbstractTableModel
 {
     Q_OBJECT
-  public:
+public:
     enum TColumn { colTime, colLog, ColumnCount };
-    static constexpr int KindRole = Qt::UserRole + 1;       // the entry's kind, for every row
+    static constexpr int KindRole = Qt::UserRole + 1;      // the entry's kind, for every row
     static constexpr int ImageIndexRole = Qt::UserRole + 2; // the row's own image index
     static constexpr int RowLimit = 100;
 
@@ -32,7 +33,7 @@ class TLogRows : public QAbstractTableModel
     QString SaveText() const;
     int EntryKind(int Row) const;
 
-  private:
+private:
     struct TRow {
         QString Time;
         int ImageIndex;

@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -86,6 +87,7 @@ private slots:
     void exceptionIsLogged_data();
     void exceptionIsLogged();
     void configurationClampedAndWritten();
+    void titleBarStaysOnScreen();
     void foldersRoundTrip_data();
     void foldersRoundTrip();
     void settingsDialogFromMenu();
@@ -323,6 +325,25 @@ void tst_MainForm::configurationClampedAndWritten()
     QVERIFY(Text.contains("VerticalSplitLeft=1\n"));
     QVERIFY(Text.contains("[Other]\nKeep=me\n"));
     File.remove();
+}
+
+// The bounds place the client area; the title bar above it must stay on the screen, at the first
+// start (the whole work area) as with stored bounds at the screen's top.
+void tst_MainForm::titleBarStaysOnScreen()
+{
+    const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+    TMainForm First(nullptr);
+    QVERIFY2(First.geometry().top() > Area.top(), qPrintable(QString::number(First.geometry().top())));
+    QVERIFY(First.geometry().bottom() <= Area.bottom());
+    WriteFile(FHome.filePath("Config/config.ini"), QStringLiteral("[General]\nWindowLeft=%1\nWindowTop=%2\n"
+                                                                  "WindowWidth=700\nWindowHeight=500\n")
+                                                       .arg(Area.left())
+                                                       .arg(Area.top())
+                                                       .toUtf8());
+    FForm->ProcessConfiguration(false, false);
+    QVERIFY(FForm->geometry().top() > Area.top());
+    QCOMPARE(FForm->geometry().size(), QSize(700, 500));
+    QFile::remove(FHome.filePath("Config/config.ini"));
 }
 
 void tst_MainForm::foldersRoundTrip_data()

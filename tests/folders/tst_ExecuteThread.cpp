@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +26,7 @@ const QFile::Permissions Executable = QFile::ReadOwner | QFile::WriteOwner | QFi
 class tst_ExecuteThread : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -98,9 +99,9 @@ void tst_ExecuteThread::failures_data()
     QTest::addColumn<int>("Code");
     const QString D = FDir.path() + QLatin1Char('/');
     QVERIFY(WriteFile(D + "bad-elf",
-                      "\x7f"
-                      "ELF not really",
-                      Executable));
+        "\x7f"
+        "ELF not really",
+        Executable));
     QVERIFY(WriteFile(D + "no-interpreter", "#!/nonexistent/sh\n", Executable));
     QVERIFY(WriteFile(D + "data.unknownext", QByteArray(64, '\0'), QFile::ReadOwner | QFile::WriteOwner));
     QTest::newRow("missing file") << D + "missing" << QString() << int(seFileNotFound);
@@ -165,7 +166,7 @@ void tst_ExecuteThread::argumentsNeverPassThroughAShell()
     QFile Out(Folder + "/args.txt");
     QVERIFY(Out.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(Out.readAll()).split('\n', Qt::SkipEmptyParts),
-             QStringList({"say \"hi\" there", ";touch", "pwned", "$(touch", "pwned2)", "`touch", "pwned3`"}));
+        QStringList({"say \"hi\" there", ";touch", "pwned", "$(touch", "pwned2)", "`touch", "pwned3`"}));
     QVERIFY(QDir(Folder).entryList({"pwned*"}).isEmpty());
 }
 
@@ -188,7 +189,7 @@ void tst_ExecuteThread::namesThatAreNotUtf8()
     QCOMPARE(write(Fd, Text.constData(), size_t(Text.size())), ssize_t(Text.size()));
     close(Fd);
     QCOMPARE(ShellOpen(DecodeFileName(Script), QuoteArgument(DecodeFileName("x-\xfd")), DecodeFileName(Folder)),
-             int(seSuccess));
+        int(seSuccess));
     QTRY_VERIFY(access(Out.constData(), F_OK) == 0);
     QFile Result;
     const int OutFd = open(Out.constData(), O_RDONLY | O_CLOEXEC);

@@ -49,6 +49,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -57,19 +58,35 @@
 
 namespace {
 
+// The bounds are those of the client area, and the window manager puts the title bar above it:
+// the room it takes, so that a window placed at the top of the screen keeps its title bar there.
+int TitleBarRoom()
+{
+    const QStyle *Style = QApplication::style();
+    return Style->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * Style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+}
+
 QRect WorkArea()
 {
     const QScreen *Screen = QGuiApplication::primaryScreen();
-    return Screen ? Screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    return (Screen ? Screen->availableGeometry() : QRect(0, 0, 1024, 768)).adjusted(0, TitleBarRoom(), 0, 0);
 }
 
-// Bounds from the configuration, kept on a visible screen and at least the minimum size.
+// Bounds from the configuration, kept on a visible screen with the title bar on it, and at least
+// the minimum size.
 QRect VisibleBounds(QRect Bounds, QSize Minimum)
 {
     Bounds.setSize(Bounds.size().expandedTo(Minimum));
-    for (const QScreen *Screen : QGuiApplication::screens())
-        if (Screen->availableGeometry().intersects(Bounds))
-            return Bounds.intersected(Screen->availableGeometry()).size().width() >= 100 ? Bounds : WorkArea();
+    for (const QScreen *Screen : QGuiApplication::screens()) {
+        const QRect Area = Screen->availableGeometry();
+        if (!Area.intersects(Bounds))
+            continue;
+        if (Bounds.intersected(Area).size().width() < 100)
+            return WorkArea();
+        if (Bounds.top() < Area.top() + TitleBarRoom())
+            Bounds.moveTop(Area.top() + TitleBarRoom());
+        return Bounds;
+    }
     return WorkArea();
 }
 

@@ -160,6 +160,12 @@ int RunProgram(int Argc, char **Argv)
         return 0;
     }
 
+    // The language is chosen before the splash shows, which would otherwise cover the dialog.
+    try {
+        ChooseAndLoadLanguage(LogWindow);
+    } catch (const std::exception &Error) {
+        LogException(QString::fromLocal8Bit(Error.what()));
+    }
     QPointer<TSplashScreen_Form> Splash = new TSplashScreen_Form;
     Splash->show();
     Splash->repaint();
@@ -167,7 +173,6 @@ int RunProgram(int Argc, char **Argv)
 
     TMainForm *MainForm = nullptr;
     try {
-        ChooseAndLoadLanguage(LogWindow);
         MainForm = new TMainForm(LogWindow);
         MainForm->show();
     } catch (const std::exception &Error) {

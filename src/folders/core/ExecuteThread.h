@@ -56,15 +56,15 @@ QString QuoteArgument(const QString &Argument);
 class TExecuteThread : public TWorkerThread
 {
     Q_OBJECT
-  public:
+public:
     TExecuteThread(const QString &File, const QString &Folder, const QString &Parameters, QObject *Owner = nullptr);
     TExecuteThread(const QString &Program, const QStringList &Arguments, const QString &Folder,
                    QObject *Owner = nullptr);
 
-  protected:
+protected:
     void Execute() override;
 
-  private:
+private:
     // Set at construction, read by the worker.
     const QString FFile;
     const QString FFolder;
