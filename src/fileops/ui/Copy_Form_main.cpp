@@ -185,7 +185,7 @@ TCopy_Form::TCopy_Form(QWidget *Owner)
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->addWidget(Title);
     Layout->addLayout(Body);
-    setFixedSize(542, 460);
+    setFixedSize(542, 406);
     CentreOverMainWindow(this);
 
     FDisplayRefresh->setInterval(500);

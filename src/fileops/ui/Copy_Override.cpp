@@ -144,7 +144,9 @@ TOverrideForm::TOverrideForm(QWidget *Parent)
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->addWidget(Title);
     Layout->addLayout(Body);
-    resize(561, 405);
+    // Fixed: no window manager offers to maximise it, also one that draws boxes for a title-only
+    // window.
+    setFixedSize(QSize(561, 405).expandedTo(minimumSizeHint()));
 
     connect(FDoOverwrite, &QRadioButton::clicked, this, [this] { RadioClick(false); });
     connect(FDoNotOverwrite, &QRadioButton::clicked, this, [this] { RadioClick(true); });
@@ -176,6 +178,7 @@ QTreeWidget *TOverrideForm::AddFileList(const char *Name)
     List->setSelectionBehavior(QAbstractItemView::SelectRows);
     List->setEditTriggers(QAbstractItemView::NoEditTriggers);
     List->setMinimumSize(265, 100);
+    List->setFocusPolicy(Qt::ClickFocus); // the question starts at its buttons, not in a list
     return List;
 }
 
