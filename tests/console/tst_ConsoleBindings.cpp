@@ -2,6 +2,7 @@
 #include "../browser/FileListTests.h"
 #include "../folders/LogText.h"
 #include "app/core/Configuration.h"
+#include "base/TranslationStrings.h"
 #include "browser/core/FileList.h"
 #include "browser/ui/FileListView_main.h"
 #include "console/ui/ConsoleWindow_main.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -376,6 +379,18 @@ class TestConsoleBindings : public QObject
             QCOMPARE(View->DefaultFileColor(), QColor(Qt::black));
         }
         QCOMPARE(Window->Memo()->palette().color(QPalette::Base), QColor(255, 255, 230));
+        // Classic's Fixedsys, where it is missing, is a monospace font in which the column
+        // headers fit as they do in the default theme's font.
+        const QFontMetrics Default(Views[0]->CurrentView()->font());
+        Window->RunTheme(QStringLiteral("Classic"));
+        QCOMPARE(Views[0]->CurrentView()->font().family(), QStringLiteral("Fixedsys"));
+        if (QFontDatabase::hasFamily(QStringLiteral("Fixedsys")))
+            return;
+        QVERIFY(QFontInfo(Views[0]->CurrentView()->font()).fixedPitch());
+        const QString Header = Tr(TStr::FileListView_Column_SubFolders);
+        const int Classic = QFontMetrics(Views[0]->CurrentView()->font()).horizontalAdvance(Header);
+        QVERIFY2(Classic <= Default.horizontalAdvance(Header) + 2,
+                 qPrintable(QString("%1 against %2").arg(Classic).arg(Default.horizontalAdvance(Header))));
     }
 
     // The window's own handlers: a hidden window logs errors only; long replies wrap.

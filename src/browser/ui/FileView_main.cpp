@@ -8,6 +8,7 @@
 #include "browser/core/FileList.h"
 #include "core/FileNameCodec.h"
 #include "core/MemIniFile.h"
+#include "folders/ui/FontFamily.h"
 #include "folders/ui/PlainText.h"
 
 #include <QComboBox>
@@ -365,7 +366,7 @@ void TFileView::LoadSettings(const TMemIniFile &Ini, const QString &StartFolder)
     FFileList->SetViewStyle(TViewStyle(ReadEnum("ViewStyle", FFileList->ViewStyle(), vsReport)));
     FFileList->SetGridLines(Ini.ReadBool(Section, Key("GridLines"), FFileList->GridLines()));
     QFont Font = FFileList->font();
-    Font.setFamily(Ini.ReadString(Section, Key("Font.Name"), Font.family()));
+    SetFontFamily(Font, Ini.ReadString(Section, Key("Font.Name"), Font.family()));
     const int Size = Ini.ReadInteger(Section, Key("Font.Size"), qRound(Font.pointSizeF()));
     if (Size > 0)
         Font.setPointSize(Size);
