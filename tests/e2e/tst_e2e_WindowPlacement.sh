@@ -6,25 +6,13 @@
 # are saved there once the time remaining shows.
 source "$(dirname "$0")/e2e_lib.sh"
 ORVANEL=$1
-HERE=$(cd "$(dirname "$0")" && pwd)
-[ -e /dev/fuse ] || skip "no /dev/fuse for the slow source"
-/usr/bin/python3 -c 'import fusepy' 2>/dev/null || skip "python3-fusepy is not installed"
-command -v openbox >/dev/null || skip "openbox is not installed (placement needs a window manager)"
+need_slow_source_and_openbox "placement needs a window manager"
 start_xvfb
 case $WORK in *_*) fail "the work folder $WORK holds a \"_\", which Folder() drops" ;; esac
-
-openbox --sm-disable >/dev/null 2>&1 &
-OPENBOX_PID=$!
-AT_EXIT+=("kill $OPENBOX_PID 2>/dev/null")
-
+start_openbox
 # The slow source: 256 MiB behind reads that wait 20 ms each.
-mkdir -p "$WORK/data" "$WORK/slow" "$WORK/small" "$WORK/big-to" "$WORK/clash-to"
-truncate -s 256M "$WORK/data/big.bin"
-/usr/bin/python3 "$HERE/slow_source_fs.py" "$WORK/data" "$WORK/slow" 0.02 &
-FUSE_PID=$!
-AT_EXIT+=("umount '$WORK/slow' 2>/dev/null || umount -l '$WORK/slow'" "kill $FUSE_PID 2>/dev/null")
-for _ in $(seq 100); do mountpoint -q "$WORK/slow" && break; sleep 0.1; done
-mountpoint -q "$WORK/slow" || fail "the slow source did not mount"
+mount_slow_source 0.02
+mkdir -p "$WORK/small" "$WORK/big-to" "$WORK/clash-to"
 printf 'new\n' >"$WORK/small/one.txt"
 printf 'old\n' >"$WORK/clash-to/one.txt"
 
