@@ -327,22 +327,22 @@ void tst_MainForm::configurationClampedAndWritten()
     File.remove();
 }
 
-// The bounds place the client area; the title bar above it must stay on the screen, at the first
-// start (the whole work area) as with stored bounds at the screen's top.
+// The bounds place the client area, with the window manager's title bar above it: the first
+// start, whose bounds are the whole work area, places the window by its frame at the top of the
+// screen and leaves the title bar its room; stored bounds below the top are taken as they are.
 void tst_MainForm::titleBarStaysOnScreen()
 {
     const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
     TMainForm First(nullptr);
-    QVERIFY2(First.geometry().top() > Area.top(), qPrintable(QString::number(First.geometry().top())));
-    QVERIFY(First.geometry().bottom() <= Area.bottom());
-    WriteFile(FHome.filePath("Config/config.ini"), QStringLiteral("[General]\nWindowLeft=%1\nWindowTop=%2\n"
-                                                                  "WindowWidth=700\nWindowHeight=500\n")
-                                                       .arg(Area.left())
-                                                       .arg(Area.top())
-                                                       .toUtf8());
-    FForm->ProcessConfiguration(false, false);
-    QVERIFY(FForm->geometry().top() > Area.top());
-    QCOMPARE(FForm->geometry().size(), QSize(700, 500));
+    QCOMPARE(First.pos(), Area.topLeft()); // the frame's position
+    QVERIFY2(First.height() < Area.height(), qPrintable(QString::number(First.height())));
+    WriteFile(FHome.filePath("Config/config.ini"),
+              QStringLiteral("[General]\nWindowLeft=%1\nWindowTop=%2\nWindowWidth=500\nWindowHeight=300\n")
+                  .arg(Area.left() + 40)
+                  .arg(Area.top() + 60)
+                  .toUtf8());
+    TMainForm Stored(nullptr);
+    QCOMPARE(Stored.geometry(), QRect(Area.left() + 40, Area.top() + 60, 600, 400)); // at least the minimum size
     QFile::remove(FHome.filePath("Config/config.ini"));
 }
 

@@ -58,36 +58,39 @@
 
 namespace {
 
-// The bounds are those of the client area, and the window manager puts the title bar above it:
-// the room it takes, so that a window placed at the top of the screen keeps its title bar there.
-int TitleBarRoom()
-{
-    const QStyle *Style = QApplication::style();
-    return Style->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * Style->pixelMetric(QStyle::PM_DefaultFrameWidth);
-}
-
 QRect WorkArea()
 {
     const QScreen *Screen = QGuiApplication::primaryScreen();
-    return (Screen ? Screen->availableGeometry() : QRect(0, 0, 1024, 768)).adjusted(0, TitleBarRoom(), 0, 0);
+    return Screen ? Screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-// Bounds from the configuration, kept on a visible screen with the title bar on it, and at least
-// the minimum size.
+// Bounds from the configuration, kept on a visible screen and at least the minimum size.
 QRect VisibleBounds(QRect Bounds, QSize Minimum)
 {
     Bounds.setSize(Bounds.size().expandedTo(Minimum));
-    for (const QScreen *Screen : QGuiApplication::screens()) {
-        const QRect Area = Screen->availableGeometry();
-        if (!Area.intersects(Bounds))
-            continue;
-        if (Bounds.intersected(Area).size().width() < 100)
-            return WorkArea();
-        if (Bounds.top() < Area.top() + TitleBarRoom())
-            Bounds.moveTop(Area.top() + TitleBarRoom());
-        return Bounds;
-    }
+    for (const QScreen *Screen : QGuiApplication::screens())
+        if (Screen->availableGeometry().intersects(Bounds))
+            return Bounds.intersected(Screen->availableGeometry()).size().width() >= 100 ? Bounds : WorkArea();
     return WorkArea();
+}
+
+// Bounds are the client area's, and the window manager puts its title bar above them. Bounds so
+// high that the title bar would be above the screen (the first start's whole work area) place
+// the window by its frame instead: a position given before the first showing is the frame's, and
+// the client gives up the room the title bar takes.
+void PlaceWindow(QWidget *Window, const QRect &Bounds)
+{
+    const QScreen *Screen = QGuiApplication::screenAt(Bounds.center());
+    const QRect Area = Screen ? Screen->availableGeometry() : WorkArea();
+    const QStyle *Style = Window->style();
+    const int TitleBar =
+        Style->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * Style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    if (Window->isVisible() || Bounds.top() >= Area.top() + TitleBar) {
+        Window->setGeometry(Bounds);
+        return;
+    }
+    Window->resize(Bounds.width(), std::min(Bounds.height(), Area.height() - TitleBar));
+    Window->move(Bounds.left(), std::max(Bounds.top(), Area.top()));
 }
 
 // The console window with its objects bound to this window's lists and menus; it runs the
@@ -147,7 +150,7 @@ void TMainForm::FormCreate()
     Log(QStringLiteral("MainForm:Version ") + VersionText(), lkInformation, 100);
     if (FLogWindow)
         FLogWindow->hide();
-    setGeometry(WorkArea());
+    PlaceWindow(this, WorkArea());
 
     CreateLayout();
     FMainMenu = new TMainMenu(menuBar());
@@ -406,7 +409,7 @@ void TMainForm::ProcessConfiguration(bool Save, bool Force)
     Hooks.LoadWindows = [this](const TMemIniFile &Ini) { LoadFileViewSettings(Ini); };
     Hooks.Loaded = [this, &Config](const TMemIniFile &) {
         FBrowsingArea->Ratios = Config.Ratios;
-        setGeometry(VisibleBounds(Config.WindowBounds, minimumSize()));
+        PlaceWindow(this, VisibleBounds(Config.WindowBounds, minimumSize()));
         ApplyDesktopBars();
         if (auto *Splitter = findChild<QSplitter *>(QStringLiteral("Bookmarks_Splitter"))) {
             const int Total = Splitter->sizes().value(0) + Splitter->sizes().value(1);
