@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -370,6 +372,9 @@ void tst_Copy_Form_main::finalFiguresAreWhole()
 {
     QFETCH(int, Kind);
     QFETCH(int, Files);
+    // A 12-hour locale: the time rows are spans of time, never times of day with "AM".
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto Restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
     TFixture F(false);
     const QString Tree = MakeTree(F.Dir, Files);
     if (Kind == -1) {
@@ -390,6 +395,8 @@ void tst_Copy_Form_main::finalFiguresAreWhole()
     QTRY_COMPARE(F.Form->StatusValue(0), QStringLiteral("Done"));
     QCOMPARE(F.Form->StatusValue(5), QStringLiteral("%1 / %1").arg(Files));
     QCOMPARE(F.Form->StatusValue(6), QString()); // nothing remains
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(F.Form->StatusValue(7)).hasMatch(),
+             qPrintable(F.Form->StatusValue(7)));
     if (Kind == -1)
         QCOMPARE(ReadFile(F.Target + QStringLiteral("tree/sub1/f1")), QByteArray("old"));
 }

@@ -89,12 +89,14 @@ QString FileNamePart(const QString &Path)
     return DisplayFileName(Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
-// A span of time as the time rows show it; a day or more is counted in days before it.
+// A span of time as the time rows show it, hours:minutes:seconds: a time of day in the locale's
+// format would read "12:00:18 AM" for 18 seconds in a 12-hour locale.
 QString DurationText(qint64 Seconds)
 {
-    const qint64 Days = Seconds / 86400;
-    const QString Time = LongTimeText(QTime(0, 0).addSecs(int(Seconds % 86400)));
-    return Days > 0 ? QString::number(Days) + QStringLiteral(" d ") + Time : Time;
+    return QStringLiteral("%1:%2:%3")
+        .arg(Seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(Seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(Seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
