@@ -71,21 +71,45 @@ QString TLogRows::SaveText() const
     return Lines.join(QLatin1Char('\n')).remove(QStringLiteral("\n<-1>:"));
 }
 
-QStringList WrapLogText(const QString &Text, int MaxWidth, const std::function<int(const QString &)> &TextWidth)
+namespace {
+
+// The longest start of Word that fits MaxWidth with its blank: up to its last "/" that fits, else
+// as many characters as fit, at least one.
+qsizetype FittingPart(const QString &Word, int MaxWidth, const std::function<int(const QString &)> &TextWidth)
+{
+    qsizetype Fits = 1;
+    while (Fits < Word.size() && TextWidth(Word.left(Fits + 1) + QLatin1Char(' ')) < MaxWidth)
+        ++Fits;
+    const qsizetype Slash = Word.lastIndexOf(QLatin1Char('/'), Fits - 1);
+    return Slash >= 0 && Slash + 1 < Fits ? Slash + 1 : Fits;
+}
+
+} // namespace
+
+QStringList WrapLogText(const QString &Text, int MaxWidth, const std::function<int(const QString &)> &TextWidth,
+                        bool BreakLongWords)
 {
     const QStringList Words = Text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (!TextWidth || Words.isEmpty())
         return {Words.isEmpty() ? QString() : Words.join(QLatin1Char(' ')) + QLatin1Char(' ')};
     QStringList Lines;
     QString Line;
-    for (const QString &Word : Words) {
+    for (QString Word : Words) {
         const QString Candidate = Line + Word + QLatin1Char(' ');
         if (Line.isEmpty() || TextWidth(Candidate) < MaxWidth) {
             Line = Candidate;
-            continue;
+        } else {
+            Lines << Line;
+            Line = Word + QLatin1Char(' ');
         }
-        Lines << Line;
-        Line = Word + QLatin1Char(' ');
+        while (BreakLongWords && Line.size() > 2 && TextWidth(Line) >= MaxWidth && Line == Word + QLatin1Char(' ')) {
+            const qsizetype Part = FittingPart(Word, MaxWidth, TextWidth);
+            if (Part >= Word.size())
+                break;
+            Lines << Word.left(Part) + QLatin1Char(' ');
+            Word = Word.mid(Part);
+            Line = Word + QLatin1Char(' ');
+        }
     }
     Lines << Line;
     return Lines;

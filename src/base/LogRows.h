@@ -43,5 +43,8 @@ private:
 };
 
 // Splits Text into lines at runs of blanks; each word is followed by one blank, and words are
-// added while the line stays narrower than MaxWidth. A word wider than that takes a line alone.
-QStringList WrapLogText(const QString &Text, int MaxWidth, const std::function<int(const QString &)> &TextWidth);
+// added while the line stays narrower than MaxWidth. A word wider than that takes a line alone,
+// or with BreakLongWords is cut into lines that fit: after its last "/" that fits (a long path
+// breaks between its folders), else after its last character that fits.
+QStringList WrapLogText(const QString &Text, int MaxWidth, const std::function<int(const QString &)> &TextWidth,
+                        bool BreakLongWords = false);

@@ -1,10 +1,13 @@
 #include "base/TranslationStrings.h"
+#include "core/MemIniFile.h"
 #include "core/SafeSave.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
-// ov_write_language <file>: writes every language string with its built-in English text.
+// ov_write_language <file>: writes every language string with its built-in English text, as the
+// program's shipped English language file: its about values are filled in, where a template
+// written by the program carries placeholders for the translator.
 int main(int Argc, char **Argv)
 {
     QCoreApplication App(Argc, Argv);
@@ -16,8 +19,19 @@ int main(int Argc, char **Argv)
     TSafeSave::SetFailureReporter([](const QString &FileName, const QString &ErrorText) {
         QTextStream(stderr) << "ov_write_language: " << FileName << ": " << ErrorText << '\n';
     });
-    if (!SaveLanguage(App.arguments().at(1))) {
-        QTextStream(stderr) << "ov_write_language: could not write " << App.arguments().at(1) << '\n';
+    const QString FileName = App.arguments().at(1);
+    bool Saved = SaveLanguage(FileName);
+    if (Saved) {
+        TMemIniFile Ini(FileName);
+        const QString About = QStringLiteral("Language.About");
+        Ini.WriteString(About, QStringLiteral("Author"), QStringLiteral("The Orvanel developers"));
+        Ini.WriteString(About, QStringLiteral("LanguageName"), QStringLiteral("English"));
+        Ini.WriteString(About, QStringLiteral("Comment"),
+                        QStringLiteral("The program's built-in English texts; the starting point of a translation"));
+        Saved = Ini.UpdateFile();
+    }
+    if (!Saved) {
+        QTextStream(stderr) << "ov_write_language: could not write " << FileName << '\n';
         return 1;
     }
     return 0;

@@ -5,10 +5,13 @@
 #include "app/ui/LogWindow_main.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/SelectLanguage_main.h"
+#include "app/ui/SplashScreen_main.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QScreen>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,6 +40,9 @@ private slots:
     void logWindowVerboseEdit_data();
     void logWindowVerboseEdit();
     void logWindowWrapsByColumn();
+    void opensCentredOverTheMainWindow_data();
+    void opensCentredOverTheMainWindow();
+    void splashNeverCoversAnotherWindow();
 
 private:
     QTemporaryDir FDir;
@@ -162,6 +168,80 @@ void tst_Dialogs::logWindowWrapsByColumn()
         QCOMPARE(Rows->SaveText(), "<1>:" + Long.simplified() + " ");
     }
     TLog::Shutdown(FDir.filePath("log.txt"));
+}
+
+void tst_Dialogs::opensCentredOverTheMainWindow_data()
+{
+    QTest::addColumn<QString>("Window");
+    QTest::addColumn<QRect>("MainBounds");
+    QTest::addColumn<bool>("OnTopShows"); // an always-on-top window of the program is visible
+    for (const char *Window : {"message box", "input box", "log window"}) {
+        QTest::newRow(Window) << Window << QRect(150, 90, 500, 420) << false;
+        // Centred over a main window near the corner, it would leave the screen: it is kept on it.
+        QTest::newRow(qPrintable(QString(Window) + " near the corner")) << Window << QRect(560, 420, 200, 150) << false;
+    }
+    QTest::newRow("message box over the console") << "message box" << QRect(150, 90, 500, 420) << true;
+}
+
+// Boxes and windows open centred over the main window, whole on the screen; a modal box stays
+// above the program's always-on-top windows.
+void tst_Dialogs::opensCentredOverTheMainWindow()
+{
+    QFETCH(QString, Window);
+    QFETCH(QRect, MainBounds);
+    QFETCH(bool, OnTopShows);
+    TLog::Create(false);
+    QMainWindow Main;
+    Main.setGeometry(MainBounds);
+    Main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Main));
+    QWidget OnTop(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    if (OnTopShows)
+        OnTop.show();
+    QRect Placed;
+    bool Above = false;
+    if (Window == "log window") {
+        TLogWindow_Form Log;
+        Log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Log));
+        Placed = Log.frameGeometry();
+    } else {
+        WhenModal([&](QDialog *Dialog) {
+            Placed = Dialog->frameGeometry();
+            Above = Dialog->windowFlags() & Qt::WindowStaysOnTopHint;
+            Dialog->reject();
+        });
+        QString Text;
+        if (Window == "message box")
+            MessageBox(&Main, "Placed?", mkInformation);
+        else
+            InputBox(nullptr, "Caption", "Prompt", Text); // no parent: still over the main window
+    }
+    TLog::Shutdown(FDir.filePath("log.txt"));
+    const QRect Area = Main.screen()->availableGeometry();
+    QVERIFY2(
+        Area.contains(Placed),
+        qPrintable(QString("%1,%2 %3x%4").arg(Placed.x()).arg(Placed.y()).arg(Placed.width()).arg(Placed.height())));
+    if (Area.contains(QRect(QPoint(), Placed.size())
+                          .translated(Main.frameGeometry().center() - QRect(QPoint(), Placed.size()).center()))) {
+        QVERIFY2((Placed.center() - Main.frameGeometry().center()).manhattanLength() <= 2,
+                 qPrintable(QString("%1,%2").arg(Placed.center().x()).arg(Placed.center().y())));
+    }
+    QCOMPARE(Above, OnTopShows);
+}
+
+// The splash gives way to any other window of the program, but not to the main window it covers.
+void tst_Dialogs::splashNeverCoversAnotherWindow()
+{
+    QPointer<TSplashScreen_Form> Splash = new TSplashScreen_Form;
+    Splash->setAttribute(Qt::WA_DeleteOnClose);
+    Splash->show();
+    QMainWindow Main;
+    Main.show();
+    QVERIFY(Splash && Splash->isVisible());
+    WhenModal([](QDialog *Dialog) { Dialog->accept(); });
+    MessageBox(&Main, "A question", mkInformation);
+    QTRY_VERIFY(!Splash);
 }
 
 QTEST_MAIN(tst_Dialogs)

@@ -193,6 +193,7 @@ void tst_FileCommands::menuStatesFollowSelectionAndClipboard()
     for (const char *Name : {"EditMenu_Paste", "EditMenu_Move", "EditMenu_Open", "FileMenu_CopyTo", "FileMenu_Edit"})
         QVERIFY2(Item(Name)->isEnabled(), Name);
     QVERIFY(!Item("FilePopup_ShareFolder")->isVisible());
+    QVERIFY(!Item("FilePopup_OpenWith")->isVisible()); // no application listed: no empty submenu
     // The active window's own item is the one disabled.
     QVERIFY(!Item("FilePopup_Swap_Window1")->isEnabled());
     QVERIFY(Item("FilePopup_Swap_Window2")->isEnabled());

@@ -28,10 +28,13 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -88,10 +91,14 @@ private slots:
     void exceptionIsLogged_data();
     void exceptionIsLogged();
     void configurationClampedAndWritten();
+    void titleBarStaysOnScreen();
     void foldersRoundTrip_data();
     void foldersRoundTrip();
     void settingsDialogFromMenu();
     void activeWindow();
+    void emptyDesktopBarStripHidden();
+    void commandPromptOpensInTheActiveFolder_data();
+    void commandPromptOpensInTheActiveFolder();
     void optionsMenuActsOnActiveWindow_data();
     void optionsMenuActsOnActiveWindow();
     void barMenusActOnTheirOwnWindow_data();
@@ -99,6 +106,7 @@ private slots:
     void tabCyclesThroughVisibleWindows_data();
     void tabCyclesThroughVisibleWindows();
     void languageSwitchWhileWorkerLogs();
+    void languageSwitchReachesEveryText();
     void helpOpensExtractedArchive_data();
     void helpOpensExtractedArchive();
     void closeWaitsForWorkersAndCleansOwnTempFolder();
@@ -187,7 +195,7 @@ void tst_MainForm::unwiredMenuItemsDisabled_data()
 {
     QTest::addColumn<QString>("Item");
     QTest::addColumn<bool>("Enabled");
-    for (const char *Name : {"View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList", "Extras_DosCommand",
+    for (const char *Name : {"View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList",
                              "Extras_SynchronizeFolders", "Extras_Search", "Extras_FileSplit",
                              "Extras_VirtualDrives", "AboutMenu_UpdateOV"})
         QTest::newRow(Name) << QString::fromLatin1(Name) << false;
@@ -358,6 +366,25 @@ void tst_MainForm::configurationClampedAndWritten()
     File.remove();
 }
 
+// The bounds place the client area, with the window manager's title bar above it: the first
+// start, whose bounds are the whole work area, places the window by its frame at the top of the
+// screen and leaves the title bar its room; stored bounds below the top are taken as they are.
+void tst_MainForm::titleBarStaysOnScreen()
+{
+    const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+    TMainForm First(nullptr);
+    QCOMPARE(First.pos(), Area.topLeft()); // the frame's position
+    QVERIFY2(First.height() < Area.height(), qPrintable(QString::number(First.height())));
+    WriteFile(FHome.filePath("Config/config.ini"),
+              QStringLiteral("[General]\nWindowLeft=%1\nWindowTop=%2\nWindowWidth=500\nWindowHeight=300\n")
+                  .arg(Area.left() + 40)
+                  .arg(Area.top() + 60)
+                  .toUtf8());
+    TMainForm Stored(nullptr);
+    QCOMPARE(Stored.geometry(), QRect(Area.left() + 40, Area.top() + 60, 600, 400)); // at least the minimum size
+    QFile::remove(FHome.filePath("Config/config.ini"));
+}
+
 void tst_MainForm::foldersRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("Name"); // bytes of a folder's name
@@ -402,6 +429,70 @@ void tst_MainForm::activeWindow()
     QMetaObject::invokeMethod(Swap, "aboutToShow");
     QVERIFY(!FForm->MainMenu()->Item("View_Swap_Window3")->isEnabled());
     QVERIFY(FForm->MainMenu()->Item("View_Swap_Window1")->isEnabled());
+}
+
+// A stored weather bar that this program does not have yet leaves no empty strip under the panes.
+void tst_MainForm::emptyDesktopBarStripHidden()
+{
+    WriteFile(FHome.filePath("Config/config.ini"), "[Gimicks.Weather]\nEnabled=1\n");
+    FForm->ProcessConfiguration(false, false);
+    QVERIFY(ProgramSettings().WeatherEnabled);
+    QVERIFY(!FForm->findChild<QWidget *>(QStringLiteral("BrowsingWindowBottom"))->isVisible());
+    QFile::remove(FHome.filePath("Config/config.ini"));
+}
+
+void tst_MainForm::commandPromptOpensInTheActiveFolder_data()
+{
+    QTest::addColumn<QString>("Location"); // "folder", "zip", "network"
+    QTest::addColumn<bool>("Installed");   // a terminal on PATH
+    QTest::addColumn<bool>("Opens");
+    QTest::newRow("a folder") << "folder" << true << true;
+    QTest::newRow("no terminal installed") << "folder" << false << false;
+    QTest::newRow("inside an archive") << "zip" << true << false;
+    QTest::newRow("the network") << "network" << true << false;
+}
+
+// Extras > Command prompt starts the desktop's terminal with the active window's folder as its
+// working folder; with no terminal, or no folder to open it in, the item is disabled and does
+// nothing. A recording terminal on PATH stands in for the real one.
+void tst_MainForm::commandPromptOpensInTheActiveFolder()
+{
+    QFETCH(QString, Location);
+    QFETCH(bool, Installed);
+    QFETCH(bool, Opens);
+    QTemporaryDir Bin, Work;
+    const QString Record = Bin.filePath("recorded.txt");
+    if (Installed) {
+        WriteFile(Bin.filePath("x-terminal-emulator"),
+                  ("#!/bin/sh\npwd > " + Record + ".tmp && /bin/mv " + Record + ".tmp " + Record + "\n").toUtf8());
+        QVERIFY(QFile::setPermissions(Bin.filePath("x-terminal-emulator"), QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QByteArray OldPath = qgetenv("PATH");
+    const auto Restore = qScopeGuard([&] { qputenv("PATH", OldPath); });
+    qputenv("PATH", QFile::encodeName(Bin.path())); // the machine's own terminals do not count
+    QString Folder = Work.path() + "/";
+    if (Location == "zip") {
+        QVERIFY(MakeZip(Work.filePath("a.zip"), "inner.txt", "x"));
+        Folder = Work.filePath("a.zip") + "/";
+    } else if (Location == "network") {
+        Folder = "smb://";
+    }
+    FForm->FileView(2)->FileList()->CurrentView()->setFocus();
+    QTRY_COMPARE(FForm->ActiveFileView(), 2);
+    FForm->FileList(2)->SetCurrentFolder(Folder);
+    QTRY_COMPARE(FForm->FileList(2)->CurrentFolder(), Folder);
+    QTRY_VERIFY(!FForm->FileList(2)->Loading());
+    QMetaObject::invokeMethod(FForm->MainMenu()->Menu("MainMenu_Extras"), "aboutToShow");
+    QCOMPARE(FForm->MainMenu()->Item("Extras_DosCommand")->isEnabled(), Opens);
+    FForm->Extras_DosCommandClick(); // as the shortcut does, whatever the menu shows
+    if (Opens) {
+        QTRY_VERIFY(QFile::exists(Record));
+        QCOMPARE(ReadFile(Record).trimmed(), QFile::encodeName(Work.path()));
+    } else {
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(Record));
+    }
+    FForm->FileList(2)->SetCurrentFolder(FHome.path() + "/");
 }
 
 void tst_MainForm::optionsMenuActsOnActiveWindow_data()
@@ -542,6 +633,27 @@ void tst_MainForm::tabCyclesThroughVisibleWindows()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget(), FForm->FileView(2)->FileList()->CurrentView());
     }
+}
+
+// After a switch of language the bars' texts, their tool tips and the other windows follow.
+void tst_MainForm::languageSwitchReachesEveryText()
+{
+    QDir().mkpath(FHome.filePath("Languages"));
+    WriteFile(FHome.filePath("Languages/Other.lng"), "[Translation]\nDriveSelectionBar_MaskEdit_Hint=MASK HINT\n"
+                                                     "FolderInformationBar_Objects_OnlyTotal=%OBJECTS:TOTAL% THINGS\n"
+                                                     "Trans_ConsoleForm_Caption=KONSOLE\n");
+    const auto Restore = qScopeGuard([] { ResetLanguage(); });
+    for (int N = 1; N <= 4; ++N)
+        QTRY_VERIFY(FForm->FileView(N)->findChild<TFolderInformationBar *>()->DrawnTexts().join('|').contains(
+            "object(s)"));
+    FForm->SwitchLanguage("Other.lng");
+    for (int N = 1; N <= 4; ++N) {
+        TFileView *View = FForm->FileView(N);
+        QCOMPARE(View->DriveBar()->findChild<QLineEdit *>()->toolTip(), QStringLiteral("MASK HINT"));
+        const QStringList Drawn = View->findChild<TFolderInformationBar *>()->DrawnTexts();
+        QVERIFY2(Drawn.join('|').contains("THINGS"), qPrintable(Drawn.join('|')));
+    }
+    QCOMPARE(FForm->findChild<TConsoleWindow_Form *>()->windowTitle(), QStringLiteral("KONSOLE"));
 }
 
 void tst_MainForm::languageSwitchWhileWorkerLogs()

@@ -40,6 +40,8 @@ class tst_Settings : public QObject
     void defaultExplorerAsks();
     void proxyFieldsFollowTheirBox();
     void desktopBarPage();
+    void settingsOfMissingFeaturesAreDisabled_data();
+    void settingsOfMissingFeaturesAreDisabled();
     void saveOnChange_data();
     void saveOnChange();
     void languagePage();
@@ -240,13 +242,15 @@ void tst_Settings::defaultExplorerAsks()
     Default->click();
     QTEST(Default->isChecked(), "Checked");
     QCOMPARE(Question, Tr(TStr::Trans_SettingsForm_General_SetOVAsDefExplorer_Warn));
-    QVERIFY(Question.contains('\n'));
+    QCOMPARE(Question, QStringLiteral("Other programs will open folders in Orvanel. Continue?"));
     Context->setChecked(false);
     QVERIFY(!Default->isEnabled());
 }
 
 void tst_Settings::proxyFieldsFollowTheirBox()
 {
+    FHost.UpdateCheck = true;
+    Open();
     auto *UseProxy = Child<QCheckBox>("Update_UseProxyServer_CheckBox");
     const char *Edits[] = {"Update_Proxy_IP_Edit", "Update_Proxy_Port_Edit", "Update_Proxy_User_Edit",
                            "Update_Proxy_Password_Edit"};
@@ -269,6 +273,8 @@ void tst_Settings::proxyFieldsFollowTheirBox()
 
 void tst_Settings::desktopBarPage()
 {
+    FHost.DesktopBars = true;
+    Open();
     FForm->show();
     FForm->SelectNode(TSettings_Form::snGimicks);
     auto *Enable = Child<QCheckBox>("Gimicks_Enable");
@@ -297,6 +303,32 @@ void tst_Settings::desktopBarPage()
     Enable->setChecked(false);
     Child<QPushButton>("Apply_Button")->click();
     QVERIFY(!FSettings.WeatherEnabled && !FSettings.GlobalTimeEnabled);
+}
+
+void tst_Settings::settingsOfMissingFeaturesAreDisabled_data()
+{
+    QTest::addColumn<bool>("Built");
+    QTest::newRow("features missing") << false;
+    QTest::newRow("features built") << true;
+}
+
+// A setting whose feature the program lacks cannot be changed, even when the stored settings
+// turned it on; once the feature exists, it can.
+void tst_Settings::settingsOfMissingFeaturesAreDisabled()
+{
+    QFETCH(bool, Built);
+    FSettings.UseAutoUpdate = FSettings.Proxy_UseProxy = FSettings.WeatherEnabled = true;
+    FHost.UpdateCheck = FHost.DesktopBars = FHost.ExtendedMenus = FHost.DesktopContextMenu = Built;
+    Open();
+    for (const char *Name : {"Update_AutoUpdate_CheckBox", "Update_UseProxyServer_CheckBox", "Gimicks_Enable",
+                             "General_ExtendedMenus_CheckBox", "General_UseWindowsContextMenu"})
+        QVERIFY2(Child<QAbstractButton>(Name)->isEnabled() == Built, Name);
+    for (const char *Name : {"Update_AutoUpdate_Time_ComboBox", "Gimicks_SelectGimick"})
+        QVERIFY2(Child<QComboBox>(Name)->isEnabled() == Built, Name);
+    QCOMPARE(Child<QLineEdit>("Update_Proxy_IP_Edit")->isEnabled(), Built);
+    QCOMPARE(Child<QLineEdit>("Gimicks_Weather_CityName")->isEnabled(), Built);
+    QVERIFY(!Child<QPushButton>("Gimicks_Weather_CityValidate")->isEnabled()); // the lookup comes with the bar
+    QVERIFY(Child<QAbstractButton>("General_UseOrvanContextMenu")->isEnabled());
 }
 
 void tst_Settings::saveOnChange_data()

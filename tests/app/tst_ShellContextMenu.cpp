@@ -362,7 +362,6 @@ void tst_ShellContextMenu::trashAsksOnceOverTheOwner()
             WhenModal([&](QDialog *Box) {
                 ++Questions;
                 QCOMPARE(Box->parentWidget(), FOwner);
-                QVERIFY(Box->windowFlags() & Qt::WindowStaysOnTopHint);
                 QVERIFY(Box->findChild<QLabel *>("Message_Label")->text().contains("these 2 entries"));
                 Box->findChild<QPushButton *>(Yes ? "Yes_Button" : "No_Button")->click();
             });
@@ -394,7 +393,7 @@ void tst_ShellContextMenu::propertiesOpenOverTheOwner()
     QCOMPARE(ShowShellMenuForPath(FOwner, {200, 200}, Path("a.txt"), true), QString("properties"));
     auto *Dialog = FOwner->findChild<TPropertiesDialog *>();
     QVERIFY(Dialog && Dialog->isVisible());
-    QVERIFY(Dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!Dialog->isModal());
     QTRY_VERIFY((Dialog->frameGeometry().center() - FOwner->frameGeometry().center()).manhattanLength() < 20);
 }
 

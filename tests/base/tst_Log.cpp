@@ -80,19 +80,26 @@ void tst_Log::verboseLevelAndKinds()
 void tst_Log::wrapping_data()
 {
     QTest::addColumn<QString>("Text");
+    QTest::addColumn<bool>("BreakLongWords");
     QTest::addColumn<QStringList>("Lines");
     // Column 100 px: a line must stay below 100, so at most 9 characters with the blank.
-    QTest::newRow("fits") << "ab cd" << QStringList{"ab cd "};
-    QTest::newRow("runs of blanks") << "ab    cd" << QStringList{"ab cd "};
-    QTest::newRow("wraps") << "aaa bbb ccc ddd" << QStringList{"aaa bbb ", "ccc ddd "};
-    QTest::newRow("long word alone") << "a bbbbbbbbbbbbbbb c" << QStringList{"a ", "bbbbbbbbbbbbbbb ", "c "};
-    QTest::newRow("empty") << "" << QStringList{""};
+    QTest::newRow("fits") << "ab cd" << false << QStringList{"ab cd "};
+    QTest::newRow("runs of blanks") << "ab    cd" << false << QStringList{"ab cd "};
+    QTest::newRow("wraps") << "aaa bbb ccc ddd" << false << QStringList{"aaa bbb ", "ccc ddd "};
+    QTest::newRow("long word alone") << "a bbbbbbbbbbbbbbb c" << false << QStringList{"a ", "bbbbbbbbbbbbbbb ", "c "};
+    QTest::newRow("empty") << "" << false << QStringList{""};
+    QTest::newRow("long word cut where it no longer fits")
+        << "a bbbbbbbbbbbbbbb c" << true << QStringList{"a ", "bbbbbbbb ", "bbbbbbb ", "c "};
+    QTest::newRow("long path cut after its folders")
+        << "a /usr/share/very/long c" << true << QStringList{"a ", "/usr/ ", "share/ ", "very/ ", "long c "};
+    QTest::newRow("short words stay whole") << "aaa bbb ccc ddd" << true << QStringList{"aaa bbb ", "ccc ddd "};
 }
 
 void tst_Log::wrapping()
 {
     QFETCH(QString, Text);
-    QTEST(WrapLogText(Text, 100, TenPerChar), "Lines");
+    QFETCH(bool, BreakLongWords);
+    QTEST(WrapLogText(Text, 100, TenPerChar, BreakLongWords), "Lines");
 }
 
 void tst_Log::rowLimitRemovesSecondEntry()

@@ -74,10 +74,22 @@ void tst_TranslationStrings::saveLoadSaveIsStable()
 
 void tst_TranslationStrings::installedEnglishFileMatchesTable()
 {
-    // resources/Languages/English.lng is written from the table; it must not drift from it.
+    // resources/Languages/English.lng is written from the table; it must not drift from it. Only
+    // its about values differ from a template's: they describe the file, not placeholders.
     const QString Name = FDir.filePath("english-now.lng");
     SaveLanguage(Name);
-    QCOMPARE(ReadAll(qEnvironmentVariable("OV_SOURCE_DIR") + "/resources/Languages/English.lng"), ReadAll(Name));
+    const QString Shipped = qEnvironmentVariable("OV_SOURCE_DIR") + "/resources/Languages/English.lng";
+    const QByteArray ShippedText = ReadAll(Shipped), TemplateText = ReadAll(Name);
+    QCOMPARE(ShippedText.mid(ShippedText.indexOf("\n[General]")), TemplateText.mid(TemplateText.indexOf("\n[General]")));
+    const TMemIniFile Ini(Shipped), Template(Name);
+    const QString About = "Language.About";
+    for (const char *Key : {"Author", "LanguageName", "Comment"}) {
+        QVERIFY2(!Ini.ReadString(About, Key, "").isEmpty(), Key);
+        QVERIFY2(Ini.ReadString(About, Key, "") != Template.ReadString(About, Key, ""), Key);
+    }
+    for (const char *Key : {"Website", "EMail", "Version"})
+        QCOMPARE(Ini.ReadString(About, Key, ""), Template.ReadString(About, Key, ""));
+    QCOMPARE(Ini.ReadSection(About), Template.ReadSection(About));
 }
 
 void tst_TranslationStrings::lineBreaks()

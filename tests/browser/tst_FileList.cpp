@@ -380,8 +380,8 @@ void tst_FileList::selectWithMaskProposal_data()
 {
     QTest::addColumn<QString>("Focused");
     QTest::addColumn<QString>("Proposal");
-    QTest::newRow("nothing focused") << "" << "*.exe";
-    QTest::newRow("a folder") << "A" << "*.exe";
+    QTest::newRow("nothing focused") << "" << "*";
+    QTest::newRow("a folder") << "A" << "*";
     QTest::newRow("a file") << "c.txt" << "*.txt";
     QTest::newRow("a file without extension") << "Makefile" << "*";
 }

@@ -2,6 +2,7 @@
 #include "../browser/FileListTests.h"
 #include "../folders/LogText.h"
 #include "app/core/Configuration.h"
+#include "base/TranslationStrings.h"
 #include "browser/core/FileList.h"
 #include "browser/ui/FileListView_main.h"
 #include "console/ui/ConsoleWindow_main.h"
@@ -12,9 +13,13 @@
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -374,6 +379,18 @@ class TestConsoleBindings : public QObject
             QCOMPARE(View->DefaultFileColor(), QColor(Qt::black));
         }
         QCOMPARE(Window->Memo()->palette().color(QPalette::Base), QColor(255, 255, 230));
+        // Classic's Fixedsys, where it is missing, is a monospace font in which the column
+        // headers fit as they do in the default theme's font.
+        const QFontMetrics Default(Views[0]->CurrentView()->font());
+        Window->RunTheme(QStringLiteral("Classic"));
+        QCOMPARE(Views[0]->CurrentView()->font().family(), QStringLiteral("Fixedsys"));
+        if (QFontDatabase::hasFamily(QStringLiteral("Fixedsys")))
+            return;
+        QVERIFY(QFontInfo(Views[0]->CurrentView()->font()).fixedPitch());
+        const QString Header = Tr(TStr::FileListView_Column_SubFolders);
+        const int Classic = QFontMetrics(Views[0]->CurrentView()->font()).horizontalAdvance(Header);
+        QVERIFY2(Classic <= Default.horizontalAdvance(Header) + 2,
+                 qPrintable(QString("%1 against %2").arg(Classic).arg(Default.horizontalAdvance(Header))));
     }
 
     // The window's own handlers: a hidden window logs errors only; long replies wrap.
@@ -387,7 +404,7 @@ class TestConsoleBindings : public QObject
         QCOMPARE(Window->LogView()->topLevelItem(0)->text(1).trimmed(),
                  QStringLiteral("Unknown command Application.Bogus"));
         Window->show();
-        Window->Memo()->setPlainText(QStringLiteral("Version\nBogus"));
+        Window->Memo()->setPlainText(QStringLiteral("Version\n\nBogus\n")); // blank lines are not echoed
         Window->Execute();
         QVERIFY(Window->Memo()->toPlainText().isEmpty());
         QStringList Logged;
@@ -395,6 +412,10 @@ class TestConsoleBindings : public QObject
             Logged << Window->LogView()->topLevelItem(I)->text(1).trimmed();
         QCOMPARE(Logged, (QStringList{"> Version", "> Bogus", "Version 1.0", "Unknown command Application.Bogus"}));
         QCOMPARE(Window->LogView()->topLevelItem(4)->foreground(1).color(), QColor(Qt::red));
+        // A local time of day, without the zone's name.
+        const QString Zone = QTimeZone::systemTimeZone().abbreviation(QDateTime::currentDateTime());
+        QVERIFY(!Window->LogView()->topLevelItem(1)->text(0).isEmpty());
+        QVERIFY2(!Window->LogView()->topLevelItem(1)->text(0).contains(Zone), qPrintable(Zone));
         const int Before = Window->LogView()->topLevelItemCount();
         Window->AddLog(QStringLiteral("word ").repeated(40), 2);
         const int Rows = Window->LogView()->topLevelItemCount();
@@ -409,6 +430,21 @@ class TestConsoleBindings : public QObject
         const int Kept = Window->LogView()->topLevelItemCount();
         Window->Execute(); // an empty memo runs and logs nothing
         QCOMPARE(Window->LogView()->topLevelItemCount(), Kept);
+    }
+
+    // The archive's name holds the local date and time, never the zone's name.
+    void createAndOpenZipNamesWithoutZone()
+    {
+        Run(QStringLiteral("FileListView1.Folder(") + Folder + QLatin1Char(')'));
+        QCOMPARE(Run(QStringLiteral("FileListView1.CreateAndOpenZIP(backup%20%NOW:TIME%)")).value(0),
+                 QStringLiteral("CreateFile:Done"));
+        const QStringList Made = QDir(Folder).entryList({QStringLiteral("backup*.zip")}, QDir::Files);
+        QCOMPARE(Made.size(), 1);
+        const QString Zone = QTimeZone::systemTimeZone().abbreviation(QDateTime::currentDateTime());
+        QVERIFY2(!Made.first().contains(Zone), qPrintable(Made.first()));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^backup \\d+-\\d+-\\d+( [AP]M)?\\.zip$")).match(Made.first()).hasMatch(),
+            qPrintable(Made.first()));
     }
 
     void addMenuFromSortedHelp()

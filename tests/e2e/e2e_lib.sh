@@ -59,3 +59,28 @@ not_blank() {
   deviation=$(convert "$1" -colorspace Gray -format '%[fx:standard_deviation]' info:)
   awk -v d="$deviation" 'BEGIN { exit !(d > 0.01) }' || fail "screenshot $1 is blank (deviation $deviation)"
 }
+
+# need_slow_source_and_openbox <why openbox>: skips unless a slow FUSE source and a window
+# manager can run here; call before start_xvfb
+need_slow_source_and_openbox() {
+  [ -e /dev/fuse ] || skip "no /dev/fuse for the slow source"
+  /usr/bin/python3 -c 'import fusepy' 2>/dev/null || skip "python3-fusepy is not installed"
+  command -v openbox >/dev/null || skip "openbox is not installed ($1)"
+}
+
+# start_openbox: the window manager on $DISPLAY, gone at exit
+start_openbox() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  AT_EXIT+=("kill $! 2>/dev/null")
+}
+
+# mount_slow_source <delay>: $WORK/data/big.bin of 256 MiB, seen through the read-only FUSE
+# folder $WORK/slow whose every read waits <delay> seconds; unmounted at exit
+mount_slow_source() {
+  mkdir -p "$WORK/data" "$WORK/slow"
+  truncate -s 256M "$WORK/data/big.bin"
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/slow_source_fs.py" "$WORK/data" "$WORK/slow" "$1" &
+  AT_EXIT+=("umount '$WORK/slow' 2>/dev/null || umount -l '$WORK/slow'" "kill $! 2>/dev/null")
+  for _ in $(seq 100); do mountpoint -q "$WORK/slow" && break; sleep 0.1; done
+  mountpoint -q "$WORK/slow" || fail "the slow source did not mount"
+}

@@ -7,25 +7,13 @@
 # question, keeping the existing file. Each ends with exit status 0 within 20 s and a Log.txt.
 source "$(dirname "$0")/e2e_lib.sh"
 ORVANEL=$1
-HERE=$(cd "$(dirname "$0")" && pwd)
-[ -e /dev/fuse ] || skip "no /dev/fuse for the slow source"
-/usr/bin/python3 -c 'import fusepy' 2>/dev/null || skip "python3-fusepy is not installed"
-command -v openbox >/dev/null || skip "openbox is not installed (the close box needs a window manager)"
+need_slow_source_and_openbox "the close box needs a window manager"
 start_xvfb
 case $WORK in *_*) fail "the work folder $WORK holds a \"_\", which Folder() drops" ;; esac
-
-openbox --sm-disable >/dev/null 2>&1 &
-OPENBOX_PID=$!
-AT_EXIT+=("kill $OPENBOX_PID 2>/dev/null")
-
+start_openbox
 # The slow source: 256 MiB behind reads that wait 50 ms each (a few MiB/s).
-mkdir -p "$WORK/data" "$WORK/slow" "$WORK/small"
-truncate -s 256M "$WORK/data/big.bin"
-/usr/bin/python3 "$HERE/slow_source_fs.py" "$WORK/data" "$WORK/slow" 0.05 &
-FUSE_PID=$!
-AT_EXIT+=("umount '$WORK/slow' 2>/dev/null || umount -l '$WORK/slow'" "kill $FUSE_PID 2>/dev/null")
-for _ in $(seq 100); do mountpoint -q "$WORK/slow" && break; sleep 0.1; done
-mountpoint -q "$WORK/slow" || fail "the slow source did not mount"
+mount_slow_source 0.05
+mkdir -p "$WORK/small"
 printf 'new\n' >"$WORK/small/one.txt"
 
 COPY_WINDOW='^Orvanel - File copy'

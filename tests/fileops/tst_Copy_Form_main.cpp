@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -114,6 +116,8 @@ class tst_Copy_Form_main : public QObject
     void cancelReloadsOnlyAfterTheWorker();
     void closeWhenDone();
     void errorsReachTheLogAndKeepTheWindow();
+    void finalFiguresAreWhole_data();
+    void finalFiguresAreWhole();
     void closeForExit_data();
     void closeForExit();
     void exitEndsQuestionsUnchanged_data();
@@ -306,6 +310,9 @@ void tst_Copy_Form_main::errorsReachTheLogAndKeepTheWindow()
     QStringList Missing;
     for (int I = 0; I < 6; ++I)
         Missing << F.Dir.path() + QStringLiteral("/src/") + Words + QString::number(I);
+    // A path without blanks, longer than a line: cut between its folders.
+    Missing << F.Dir.path() + QStringLiteral("/src/") + QStringLiteral("deep_folder_name/").repeated(12) +
+                   QStringLiteral("x");
     F.Form->StartCopy(Missing, F.Target);
     QVERIFY(F.WaitForEnd());
     QTreeWidget *Log = LogOf(F.Form);
@@ -320,14 +327,20 @@ void tst_Copy_Form_main::errorsReachTheLogAndKeepTheWindow()
             ContinuationSeen = true;
             QVERIFY(Item->text(0).isEmpty());
         }
+        // Nothing is cut off: the time beside its icon, the text within its column.
+        const QFontMetrics Metrics(Log->font());
+        QVERIFY2(Metrics.horizontalAdvance(Item->text(0)) + Log->iconSize().width() < Log->columnWidth(0),
+                 qPrintable(Item->text(0)));
+        QVERIFY2(Metrics.horizontalAdvance(Item->text(1)) < Log->columnWidth(1), qPrintable(Item->text(1)));
     }
-    QCOMPARE(Errors, 6);
+    QCOMPARE(Errors, 7);
     QVERIFY(ContinuationSeen);
 
     const QString LogFile = F.Dir.filePath(QStringLiteral("Log.txt"));
     QVERIFY(TLog::Instance()->SaveLog(LogFile));
     TLog::Instance()->SetVerboseLevel(50);
     const QStringList Lines = QString::fromUtf8(ReadFile(LogFile)).split(QLatin1Char('\n'));
+    QCOMPARE(F.Form->StatusValue(5), QStringLiteral("7 / 7"));
     for (int I = 0; I < 6; ++I) {
         const QString Name = Words + QString::number(I);
         const auto Entries = std::count_if(Lines.begin(), Lines.end(), [&](const QString &Line) {
@@ -342,6 +355,50 @@ void tst_Copy_Form_main::errorsReachTheLogAndKeepTheWindow()
     QVERIFY(!F.Form->close());
     QTest::mouseClick(Button(F.Form, "CancelClose_Button"), Qt::LeftButton);
     QTRY_VERIFY(!F.Form);
+}
+
+void tst_Copy_Form_main::finalFiguresAreWhole_data()
+{
+    QTest::addColumn<int>("Kind");
+    QTest::addColumn<int>("Files");
+    QTest::newRow("copy") << int(ckCopy) << 6;
+    QTest::newRow("forced delete") << int(ckDelete) << 400;
+    QTest::newRow("copy with every file kept") << -1 << 5;
+}
+
+// A finished job's table counts every file, also the last one deleted and those kept without a
+// question after "Do NOT override every file".
+void tst_Copy_Form_main::finalFiguresAreWhole()
+{
+    QFETCH(int, Kind);
+    QFETCH(int, Files);
+    // A 12-hour locale: the time rows are spans of time, never times of day with "AM".
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto Restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    TFixture F(false);
+    const QString Tree = MakeTree(F.Dir, Files);
+    if (Kind == -1) {
+        QDir().mkpath(F.Target + QStringLiteral("tree"));
+        for (int I = 0; I < Files; ++I)
+            WriteFile(F.Target + QStringLiteral("tree/sub%1/f%2").arg(I % 3).arg(I), "old");
+        WhenModal([](QDialog *Dialog) {
+            Dialog->findChild<QRadioButton *>(QStringLiteral("DoNotOverwrite_RadioButton"))->click();
+            Dialog->findChild<QComboBox *>(QStringLiteral("NoOverwriteOptions_ComboBox"))->setCurrentIndex(1);
+            Dialog->findChild<QPushButton *>(QStringLiteral("Continue_Button"))->click();
+        });
+    }
+    if (Kind == ckDelete)
+        F.Form->StartDelete({Tree}, false);
+    else
+        F.Form->StartCopy({Tree}, F.Target);
+    QVERIFY(F.WaitForEnd());
+    QTRY_COMPARE(F.Form->StatusValue(0), QStringLiteral("Done"));
+    QCOMPARE(F.Form->StatusValue(5), QStringLiteral("%1 / %1").arg(Files));
+    QCOMPARE(F.Form->StatusValue(6), QString()); // nothing remains
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(F.Form->StatusValue(7)).hasMatch(),
+             qPrintable(F.Form->StatusValue(7)));
+    if (Kind == -1)
+        QCOMPARE(ReadFile(F.Target + QStringLiteral("tree/sub1/f1")), QByteArray("old"));
 }
 
 void tst_Copy_Form_main::closeForExit_data()

@@ -170,16 +170,23 @@ void tst_Copy_Override::comparison_data()
     QTest::addColumn<qint64>("SourceTime");
     QTest::addColumn<QStringList>("Existing");
     QTest::addColumn<QStringList>("Source");
+    QTest::addColumn<QStringList>("SizesShown"); // existing, replacing
     const QString Bigger = QStringLiteral("This file is bigger"), Smaller = QStringLiteral("This file is smaller"),
                   SameSize = QStringLiteral("This file has the same size"),
                   Older = QStringLiteral("This file is older"), Younger = QStringLiteral("This file is younger"),
                   SameDate = QStringLiteral("This file has the same date");
     QTest::newRow("bigger and younger") << 3000LL << 2000000000LL << 10LL << 1000000000LL
-                                        << QStringList{Bigger, Younger} << QStringList{Smaller, Older};
+                                        << QStringList{Bigger, Younger} << QStringList{Smaller, Older}
+                                        << QStringList{"3 KB", "0 KB"};
     QTest::newRow("smaller and older") << 10LL << 1000000000LL << 3000LL << 2000000000LL << QStringList{Smaller, Older}
-                                       << QStringList{Bigger, Younger};
+                                       << QStringList{Bigger, Younger} << QStringList{"0 KB", "3 KB"};
     QTest::newRow("same size and date") << 500LL << 1500000000LL << 500LL << 1500000000LL
-                                        << QStringList{SameSize, SameDate} << QStringList{SameSize, SameDate};
+                                        << QStringList{SameSize, SameDate} << QStringList{SameSize, SameDate}
+                                        << QStringList{"0 KB", "0 KB"};
+    // "0 KB" against "0 KB" beside "smaller" would read as a contradiction: the bytes tell.
+    QTest::newRow("sizes that read alike") << 10LL << 1500000000LL << 20LL << 1500000000LL
+                                           << QStringList{Smaller, SameDate} << QStringList{Bigger, SameDate}
+                                           << QStringList{"0 KB (10 B)", "0 KB (20 B)"};
 }
 
 // Both files are read from disk, and the labels compare them.
@@ -204,6 +211,8 @@ void tst_Copy_Override::comparison()
     QCOMPARE(Shown.size(), 4);
     QCOMPARE(Shown[0], QStringLiteral("a.txt"));
     QCOMPARE(Shown[1], Dir.path() + QStringLiteral("/source/"));
+    QTEST((QStringList{Values(Child<QTreeWidget>(&Form, "ExistingFileProperties_ListView"))[2], Shown[2]}),
+          "SizesShown");
 
     // The same comparison when the existing side is an entry of the target archive: the job
     // gives its size and date, and the entry cannot be renamed by the dialog.

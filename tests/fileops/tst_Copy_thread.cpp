@@ -744,13 +744,18 @@ void tst_Copy_thread::extractsArchiveEntries()
     QCOMPARE(Run.TotalFiles, qint64(Entries.size()));
     QCOMPARE(Run.FilesDone, qint64(Entries.size() - NotFound));
     QStringList Found;
+    qint64 WrittenBytes = 0;
     QDirIterator It(FTarget, QDir::Files, QDirIterator::Subdirectories);
     while (It.hasNext()) {
         const QString Path = It.next();
         Found << Path.mid(FTarget.size()) + "=" + QString::fromUtf8(ReadRaw(Path)).replace("\r\n", "\\r\\n");
+        WrittenBytes += ReadRaw(Path).size();
     }
     Found.sort();
     QCOMPARE(Found, Written);
+    // The sizes of the entries found are the job's total, and all of it is done.
+    QCOMPARE(Run.TotalSize, WrittenBytes);
+    QCOMPARE(Run.DoneSize, WrittenBytes);
     QVERIFY(!ArchiveBusy(Archive));
 }
 

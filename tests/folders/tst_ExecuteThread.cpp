@@ -40,6 +40,9 @@ private slots:
     void namesThatAreNotUtf8();
     void bareNamesRunFromPathOnly_data();
     void bareNamesRunFromPathOnly();
+    void argumentListReachesTheProgramWhole();
+    void terminalProgram_data();
+    void terminalProgram();
 
   private:
     QTemporaryDir FDir;
@@ -256,6 +259,56 @@ void tst_ExecuteThread::bareNamesRunFromPathOnly()
         QVERIFY(Result.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(Result.readAll()), Downloaded.filePath(Opened));
     }
+}
+
+// Started from its argument list, a program gets each argument as it is (blanks, shell syntax,
+// bytes that are not UTF-8) and the folder as its working folder; a missing one is logged.
+void tst_ExecuteThread::argumentListReachesTheProgramWhole()
+{
+    QTemporaryDir Bin;
+    const QString Folder = FDir.filePath("work here");
+    QVERIFY(Bin.isValid() && QDir().mkpath(Folder));
+    QVERIFY(WriteFile(Bin.filePath("ov-record"),
+                      "#!/bin/sh\n{ pwd; printf '%s\\n' \"$@\"; } > recorded.tmp && mv recorded.tmp recorded.txt\n",
+                      Executable));
+    const QByteArray OldPath = qgetenv("PATH");
+    const auto Restore = qScopeGuard([&] { qputenv("PATH", OldPath); });
+    qputenv("PATH", QFile::encodeName(Bin.path()) + ':' + OldPath);
+    const QStringList Arguments{"two words", "$(touch pwned)", ";", DecodeFileName("x-\xfd")};
+    (new TExecuteThread(QStringLiteral("ov-record"), Arguments, Folder))->Start();
+    QTRY_VERIFY(QFile::exists(Folder + "/recorded.txt"));
+    QFile Out(Folder + "/recorded.txt");
+    QVERIFY(Out.open(QIODevice::ReadOnly));
+    QCOMPARE(Out.readAll(), QFile::encodeName(Folder) + "\ntwo words\n$(touch pwned)\n;\nx-\xfd\n");
+    QVERIFY(QDir(Folder).entryList({"pwned*"}).isEmpty());
+
+    TLog::Instance()->SetVerboseLevel(0);
+    (new TExecuteThread(QStringLiteral("ov-no-such-program"), QStringList{}, Folder))->Start();
+    QTRY_VERIFY(LogText().contains("The specified file was not found. File name: ov-no-such-program"));
+}
+
+void tst_ExecuteThread::terminalProgram_data()
+{
+    QTest::addColumn<QStringList>("Installed");
+    QTest::addColumn<QString>("Found");
+    QTest::newRow("the desktop's choice first") << QStringList{"xterm", "x-terminal-emulator"} << "x-terminal-emulator";
+    QTest::newRow("else the first common one") << QStringList{"xterm", "konsole"} << "konsole";
+    QTest::newRow("none installed") << QStringList{} << QString();
+    QTest::newRow("not executable is not installed") << QStringList{"-xterm"} << QString();
+}
+
+void tst_ExecuteThread::terminalProgram()
+{
+    QFETCH(QStringList, Installed);
+    QFETCH(QString, Found);
+    QTemporaryDir Bin;
+    for (const QString &Name : Installed)
+        QVERIFY(Name.startsWith('-') ? WriteFile(Bin.filePath(Name.mid(1)), "#!/bin/sh\n", QFile::ReadOwner)
+                                     : WriteFile(Bin.filePath(Name), "#!/bin/sh\n", Executable));
+    const QByteArray OldPath = qgetenv("PATH");
+    const auto Restore = qScopeGuard([&] { qputenv("PATH", OldPath); });
+    qputenv("PATH", QFile::encodeName(Bin.path())); // this folder only: the machine's terminals do not count
+    QCOMPARE(TerminalProgram(), Found.isEmpty() ? QString() : Bin.filePath(Found));
 }
 
 QTEST_GUILESS_MAIN(tst_ExecuteThread)

@@ -189,8 +189,10 @@ void TFileCommands::FilePopupMenuPopup()
 {
     const TFocus F = Focus();
     const bool Selection = F.Row >= 0;
-    for (const char *Name : {"FilePopup_Run", "FilePopup_Copy", "FilePopup_Rename", "FilePopup_OpenWith"})
+    for (const char *Name : {"FilePopup_Run", "FilePopup_Copy", "FilePopup_Rename"})
         SetVisible(Name, Selection);
+    // An empty submenu would only open onto nothing.
+    SetVisible("FilePopup_OpenWith", Selection && !FMenu->Menu(QStringLiteral("FilePopup_OpenWith"))->isEmpty());
     SetVisible("FilePopup_Delete", DeleteWorks());
     SetVisible("FilePopup_PreviewFile", Selection && !F.IsFolder);
     SetVisible("FilePopup_PreviewFileWith", Selection && !F.IsFolder);

@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "base/LogRows.h"
 #include "base/TranslationStrings.h"
+#include "folders/ui/CentredWindow.h"
 #include "folders/ui/PlainText.h"
 #include "platform/ProgramFolders.h"
 
@@ -19,6 +20,8 @@
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -101,7 +104,6 @@ TLogWindow_Form::TLogWindow_Form(QWidget *Parent)
 
     BindLog();
     ApplyTranslation();
-    PlaceBottomRight();
 }
 
 TLogWindow_Form::~TLogWindow_Form()
@@ -146,13 +148,12 @@ void TLogWindow_Form::ApplyTranslation()
     FClearButton->setText(Tr(TStr::Trans_LoggingForm_Clear));
 }
 
-void TLogWindow_Form::PlaceBottomRight()
+void TLogWindow_Form::showEvent(QShowEvent *Event)
 {
-    const QScreen *Screen = QGuiApplication::primaryScreen();
-    if (!Screen)
-        return;
-    const QRect Area = Screen->availableGeometry();
-    move(Area.left() + Area.width() - width(), Area.top() + Area.height() - height());
+    // Later showings keep where the user put it.
+    if (!std::exchange(FPlaced, true))
+        CentreOverMainWindow(this);
+    QWidget::showEvent(Event);
 }
 
 void TLogWindow_Form::Verbose_EditReturnPressed()

@@ -25,8 +25,11 @@ public:
     void Save_ButtonClick();
     void Clear_ButtonClick();
 
+protected:
+    // The first showing opens the window centred over the main window, whole on the screen.
+    void showEvent(QShowEvent *Event) override;
+
 private:
-    void PlaceBottomRight();
     void BindLog();
 
     QLabel *FTitleLabel;
@@ -35,4 +38,5 @@ private:
     QLineEdit *FVerboseEdit;
     QPushButton *FSaveButton;
     QPushButton *FClearButton;
+    bool FPlaced = false;
 };

@@ -27,7 +27,9 @@
 #include "core/TransferList.h"
 #include "core/WorkerThread.h"
 #include "fileops/ui/Copy_Form_main.h"
+#include "folders/core/ExecuteThread.h"
 #include "folders/core/ZipExtractAndExecuteThread.h"
+#include "folders/ui/CentredWindow.h"
 #include "platform/ProgramFolders.h"
 #include "platform/SystemInfo.h"
 #include "platform/TempFolder.h"
@@ -51,6 +53,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -72,6 +75,25 @@ QRect VisibleBounds(QRect Bounds, QSize Minimum)
         if (Screen->availableGeometry().intersects(Bounds))
             return Bounds.intersected(Screen->availableGeometry()).size().width() >= 100 ? Bounds : WorkArea();
     return WorkArea();
+}
+
+// Bounds are the client area's, and the window manager puts its title bar above them. Bounds so
+// high that the title bar would be above the screen (the first start's whole work area) place
+// the window by its frame instead: a position given before the first showing is the frame's, and
+// the client gives up the room the title bar takes.
+void PlaceWindow(QWidget *Window, const QRect &Bounds)
+{
+    const QScreen *Screen = QGuiApplication::screenAt(Bounds.center());
+    const QRect Area = Screen ? Screen->availableGeometry() : WorkArea();
+    const QStyle *Style = Window->style();
+    const int TitleBar =
+        Style->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * Style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    if (Window->isVisible() || Bounds.top() >= Area.top() + TitleBar) {
+        Window->setGeometry(Bounds);
+        return;
+    }
+    Window->resize(Bounds.width(), std::min(Bounds.height(), Area.height() - TitleBar));
+    Window->move(Bounds.left(), std::max(Bounds.top(), Area.top()));
 }
 
 // The console window with its objects bound to this window's lists and menus; it runs the
@@ -131,7 +153,7 @@ void TMainForm::FormCreate()
     Log(QStringLiteral("MainForm:Version ") + VersionText(), lkInformation, 100);
     if (FLogWindow)
         FLogWindow->hide();
-    setGeometry(WorkArea());
+    PlaceWindow(this, WorkArea());
 
     CreateLayout();
     FMainMenu = new TMainMenu(menuBar());
@@ -304,11 +326,15 @@ void TMainForm::ConnectMenu()
             if (auto *Console = findChild<TConsoleWindow_Form *>())
                 Console->RunTheme(QLatin1String(Theme));
         });
+    On("Extras_DosCommand", [this] { Extras_DosCommandClick(); });
+    connect(FMainMenu->Menu(QStringLiteral("MainMenu_Extras")), &QMenu::aboutToShow, this, [this] {
+        FMainMenu->Item(QStringLiteral("Extras_DosCommand"))->setEnabled(!CommandPromptProgram().isEmpty());
+    });
     On("Configuration_Settings", [this] { Configuration_SettingsClick(); });
     On("AboutMenu_Help", [this] { AboutMenu_HelpClick(); });
     On("AboutMenu_About", [this] { AboutMenu_AboutClick(); });
     // Their windows and engines do not exist yet: shown, but nothing to click.
-    for (const char *Name : {"View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList", "Extras_DosCommand",
+    for (const char *Name : {"View_Previews", "Tools_Edit", "Extras_ProcessList", "Extras_SoftwareList",
                              "Extras_SynchronizeFolders", "Extras_Search", "Extras_FileSplit",
                              "Extras_VirtualDrives", "AboutMenu_UpdateOV"})
         FMainMenu->Item(QString::fromLatin1(Name))->setEnabled(false);
@@ -367,6 +393,8 @@ void TMainForm::ApplyTranslation()
         Title->setText(Tr(TStr::Trans_MainForm_Bookmarks_Title));
     if (auto *DriveList = findChild<TDriveList_Form *>())
         DriveList->ApplyTranslation();
+    if (auto *Console = findChild<TConsoleWindow_Form *>())
+        Console->ApplyTranslation();
 }
 
 void TMainForm::SwitchLanguage(const QString &FileName)
@@ -399,7 +427,7 @@ void TMainForm::ProcessConfiguration(bool Save, bool Force)
         LoadShortCuts(Ini);
         FMainMenu->ApplyTranslation(); // the menus show the keys just read
         FBrowsingArea->Ratios = Config.Ratios;
-        setGeometry(VisibleBounds(Config.WindowBounds, minimumSize()));
+        PlaceWindow(this, VisibleBounds(Config.WindowBounds, minimumSize()));
         ApplyDesktopBars();
         if (auto *Splitter = findChild<QSplitter *>(QStringLiteral("Bookmarks_Splitter"))) {
             const int Total = Splitter->sizes().value(0) + Splitter->sizes().value(1);
@@ -463,10 +491,11 @@ void TMainForm::AboutMenu_HelpClick()
         ->Start();
 }
 
-// The bottom panel holds the desktop bars; it shows while either is on.
+// The bottom panel holds the desktop bars; it shows while either is on, and never as an empty strip.
 void TMainForm::ApplyDesktopBars()
 {
-    FBrowsingWindowBottom->setVisible(ProgramSettings().WeatherEnabled || ProgramSettings().GlobalTimeEnabled);
+    const bool Bars = !FBrowsingWindowBottom->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty();
+    FBrowsingWindowBottom->setVisible(Bars && (ProgramSettings().WeatherEnabled || ProgramSettings().GlobalTimeEnabled));
 }
 
 void TMainForm::Configuration_SettingsClick()
@@ -479,8 +508,26 @@ void TMainForm::Configuration_SettingsClick()
     Host.ProgramPath = QCoreApplication::applicationFilePath();
     Host.LanguagesFolders = ProgramFolders().LanguagesFolders;
     Host.FileView = [this](int N) { return FileView(N); };
+    Host.DesktopContextMenu = bool(FFileCommands->ShowSystemContextMenu);
     TSettings_Form Form(ProgramSettings(), Host, this);
-    Form.exec();
+    ExecCentred(Form);
+}
+
+// The terminal opens in the active window's folder; an archive or the network has none to open in.
+QString TMainForm::CommandPromptProgram() const
+{
+    return FileList(ActiveFileView())->FolderType() == ftFolder ? TerminalProgram() : QString();
+}
+
+void TMainForm::Extras_DosCommandClick()
+{
+    const QString Terminal = CommandPromptProgram();
+    if (Terminal.isEmpty())
+        return;
+    const QString Folder = FileList(ActiveFileView())->CurrentFolder();
+    Log(QStringLiteral("MainForm:CommandPrompt:") + VisibleName(Terminal) + QStringLiteral(" - ") + VisibleName(Folder),
+        lkInformation, 10);
+    (new TExecuteThread(Terminal, QStringList(), Folder))->Start();
 }
 
 void TMainForm::AboutMenu_AboutClick()

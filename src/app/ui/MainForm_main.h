@@ -37,6 +37,9 @@ public:
     TFileList *FileList(int WindowNumber) const;
     void FormResize();
     void ProcessConfiguration(bool Save, bool Force);
+    // Extras > Command prompt: the desktop's terminal in the active window's folder (also the
+    // shortcut's command); nothing when no terminal is installed or the window shows no folder.
+    void Extras_DosCommandClick();
     void ApplyTranslation();
     // Loads another language file at run time (the settings dialog's way) and re-applies the
     // texts of the main window and of every window built so far.
@@ -90,6 +93,7 @@ private:
     void ApplicationEventsRestore();
     void AboutMenu_HelpClick();
     void AboutMenu_AboutClick();
+    QString CommandPromptProgram() const;
     void Configuration_SettingsClick();
     void ApplyDesktopBars();
     void LoadFileViewSettings(const TMemIniFile &Ini);

@@ -2,6 +2,7 @@
 
 #include "base/DialogCaptions.h"
 #include "base/TranslationStrings.h"
+#include "folders/ui/CentredWindow.h"
 #include "folders/ui/PlainText.h"
 
 #include <QDialog>
@@ -56,8 +57,6 @@ int MessageBox(QWidget *Parent, const QString &Text, TMessageKind Kind)
 {
     QDialog Dialog(Parent);
     Dialog.setObjectName(QStringLiteral("MessageBox"));
-    // A question hidden behind the always-on-top console would block the program unseen.
-    Dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     Dialog.setWindowTitle(TitleOf(Kind));
     auto *Layout = new QGridLayout(&Dialog);
     auto *Icon = new QLabel(&Dialog);
@@ -89,7 +88,7 @@ int MessageBox(QWidget *Parent, const QString &Text, TMessageKind Kind)
     Layout->addWidget(Icon, 0, 0);
     Layout->addWidget(Message, 0, 1);
     Layout->addWidget(Buttons, 1, 0, 1, 2);
-    Dialog.exec();
+    ExecCentred(Dialog);
     return Answer;
 }
 
@@ -115,7 +114,7 @@ bool InputBox(QWidget *Parent, const QString &Caption, const QString &Prompt, QS
     Layout->addWidget(Label);
     Layout->addWidget(Edit);
     Layout->addWidget(Buttons);
-    if (Dialog.exec() != QDialog::Accepted)
+    if (ExecCentred(Dialog) != QDialog::Accepted)
         return false;
     Value = Edit->text();
     return true;

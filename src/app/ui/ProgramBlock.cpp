@@ -13,6 +13,7 @@
 #include "core/FileNameCodec.h"
 #include "core/MemIniFile.h"
 #include "core/WorkerThread.h"
+#include "folders/ui/CentredWindow.h"
 #include "folders/ui/ShellIcons.h"
 #include "platform/ProgramFolders.h"
 #include "platform/TempFolder.h"
@@ -64,7 +65,7 @@ void ChooseAndLoadLanguage(TLogWindow_Form *LogWindow)
         const QList<TLanguageFile> Files = ListLanguageFiles(ProgramFolders().LanguagesFolders);
         if (!Files.isEmpty()) {
             TSelectLanguage_Form Dialog(Files);
-            Dialog.exec();
+            ExecCentred(Dialog);
             FileName = Dialog.LanguageFileName();
         }
     }
@@ -161,6 +162,12 @@ int RunProgram(int Argc, char **Argv)
         return 0;
     }
 
+    // The language is chosen before the splash shows, which would otherwise cover the dialog.
+    try {
+        ChooseAndLoadLanguage(LogWindow);
+    } catch (const std::exception &Error) {
+        LogException(QString::fromLocal8Bit(Error.what()));
+    }
     QPointer<TSplashScreen_Form> Splash = new TSplashScreen_Form;
     Splash->show();
     Splash->repaint();
@@ -168,7 +175,6 @@ int RunProgram(int Argc, char **Argv)
 
     TMainForm *MainForm = nullptr;
     try {
-        ChooseAndLoadLanguage(LogWindow);
         MainForm = new TMainForm(LogWindow);
         MainForm->show();
     } catch (const std::exception &Error) {

@@ -530,8 +530,12 @@ void TSettings_Form::Fill()
 void TSettings_Form::UpdateEnabled()
 {
     FDefaultExplorer->setEnabled(FContextMenu->isChecked());
-    FAutoUpdateTime->setEnabled(FAutoUpdate->isChecked());
-    const bool Proxy = FUseProxy->isChecked();
+    FExtendedMenus->setEnabled(FHost.ExtendedMenus);
+    FDesktopContextMenu->setEnabled(FHost.DesktopContextMenu);
+    FAutoUpdate->setEnabled(FHost.UpdateCheck);
+    FAutoUpdateTime->setEnabled(FHost.UpdateCheck && FAutoUpdate->isChecked());
+    FUseProxy->setEnabled(FHost.UpdateCheck || FHost.DesktopBars);
+    const bool Proxy = FUseProxy->isEnabled() && FUseProxy->isChecked();
     for (QLineEdit *Edit : {FProxyIP, FProxyPort, FProxyUser, FProxyPassword}) {
         Edit->setEnabled(Proxy);
         // Drawn like an edit when in use and like the dialog's face when not.
@@ -539,7 +543,9 @@ void TSettings_Form::UpdateEnabled()
         Colours.setColor(QPalette::Base, palette().color(Proxy ? QPalette::Base : QPalette::Button));
         Edit->setPalette(Colours);
     }
-    FSelectGimick->setEnabled(FGimicksEnable->isChecked());
+    FGimicksEnable->setEnabled(FHost.DesktopBars);
+    FSelectGimick->setEnabled(FHost.DesktopBars && FGimicksEnable->isChecked());
+    FWeatherGroup->setEnabled(FHost.DesktopBars);
     FWeatherGroup->setVisible(FGimicksEnable->isChecked() && FSelectGimick->currentIndex() == 0);
 }
 

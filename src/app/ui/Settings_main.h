@@ -38,6 +38,13 @@ class TSettings_Form : public QDialog
         // The browser windows 1 to 4, whose settings the "Window" pages edit; none: the pages
         // are disabled.
         std::function<TFileView *(int WindowNumber)> FileView;
+        // Which features behind the settings the program has: the controls of one it lacks stay
+        // disabled, so that no setting is offered that does nothing. The proxy serves the update
+        // check and the weather bar.
+        bool UpdateCheck = false;
+        bool DesktopBars = false;
+        bool ExtendedMenus = false;
+        bool DesktopContextMenu = false;
     };
     // Tree nodes, in the order the tree shows them.
     enum TNode : int { snGeneral, snLanguage, snUpdate, snFileCopy, snView, snWindow1, snWindow4 = 8, snGimicks };

@@ -2,9 +2,12 @@
 
 #include "platform/SystemInfo.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMainWindow>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -43,6 +46,19 @@ TSplashScreen_Form::TSplashScreen_Form(QWidget *Parent)
     FCloseTimer->setInterval(2500);
     FCloseTimer->setSingleShot(true);
     connect(FCloseTimer, &QTimer::timeout, this, &QWidget::close);
+    qApp->installEventFilter(this);
+}
+
+bool TSplashScreen_Form::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::Show && Watched != this && Watched->isWidgetType()) {
+        const auto *Window = static_cast<QWidget *>(Watched);
+        const Qt::WindowType Type = Window->windowType();
+        if (Window->isWindow() && !qobject_cast<const QMainWindow *>(Window) &&
+            (Type == Qt::Window || Type == Qt::Dialog || Type == Qt::Tool))
+            close();
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TSplashScreen_Form::EnableCloseTimer()

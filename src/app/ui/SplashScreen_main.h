@@ -6,7 +6,8 @@ class QLabel;
 class QTimer;
 
 // The start-up splash: one of four pictures at random and the version; it closes itself 2500 ms
-// after its timer is enabled, or on a mouse press.
+// after its timer is enabled, on a mouse press, or as soon as another window of the program but
+// the main window shows (a question, a progress window), which it must never cover.
 class TSplashScreen_Form : public QWidget
 {
     Q_OBJECT
@@ -18,6 +19,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     int FPicture; // 0..3

@@ -1004,7 +1004,7 @@ QString TFileList::SelectWithMaskProposal() const
 {
     const int Row = FocusedRow();
     if (Row < 0 || TFileListModel::IsFolderItem(FModel->Item(Row)))
-        return QStringLiteral("*.exe");
+        return QStringLiteral("*"); // programs have no extension of their own here
     // "*." would match nothing: a name without an extension proposes every file.
     const QString Extension = QFileInfo(FModel->Item(Row).Data.Name).suffix();
     return Extension.isEmpty() ? QStringLiteral("*") : QStringLiteral("*.") + Extension;

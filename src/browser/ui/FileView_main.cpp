@@ -1,5 +1,6 @@
 #include "FileView_main.h"
 
+#include "DriveSelectionBar.h"
 #include "FileListView_main.h"
 #include "FolderInformationBar.h"
 #include "base/Log.h"
@@ -7,6 +8,7 @@
 #include "browser/core/FileList.h"
 #include "core/FileNameCodec.h"
 #include "core/MemIniFile.h"
+#include "folders/ui/FontFamily.h"
 #include "folders/ui/PlainText.h"
 
 #include <QAbstractItemView>
@@ -296,6 +298,8 @@ void TFileView::ApplyTranslation()
     FFileList->ApplyTranslation();
     FPathBox->setToolTip(PlainToolTip(Tr(TStr::FolderComboBox_Hint)));
     FInfoBar->UpdateDisplay();
+    if (auto *Bar = qobject_cast<TDriveSelectionBar *>(FDriveBar))
+        Bar->ApplyTranslation();
 }
 
 QString TFileView::SectionName() const
@@ -374,7 +378,7 @@ void TFileView::LoadSettings(const TMemIniFile &Ini, const QString &StartFolder)
     FFileList->SetViewStyle(TViewStyle(ReadEnum("ViewStyle", FFileList->ViewStyle(), vsReport)));
     FFileList->SetGridLines(Ini.ReadBool(Section, Key("GridLines"), FFileList->GridLines()));
     QFont Font = FFileList->font();
-    Font.setFamily(Ini.ReadString(Section, Key("Font.Name"), Font.family()));
+    SetFontFamily(Font, Ini.ReadString(Section, Key("Font.Name"), Font.family()));
     const int Size = Ini.ReadInteger(Section, Key("Font.Size"), qRound(Font.pointSizeF()));
     if (Size > 0)
         Font.setPointSize(Size);

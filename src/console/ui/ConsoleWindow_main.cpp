@@ -1,14 +1,17 @@
 #include "ConsoleWindow_main.h"
 
 #include "base/Log.h"
+#include "base/LogRows.h"
 #include "base/TranslationStrings.h"
 #include "browser/core/FileList.h"
 #include "browser/ui/FileListView_main.h"
+#include "core/LocaleText.h"
 #include "platform/ProgramFolders.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
@@ -82,6 +85,8 @@ TConsoleWindow_Form::TConsoleWindow_Form(const TConsoleHost &Host, const QList<Q
     FLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FLog->setColumnWidth(0, 80);
     FLog->setColumnWidth(1, LogTextColumnWidth);
+    // Lines are wrapped to the column, so a horizontal bar would only take a row of the log.
+    FLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FLog->setFont(QFont(QStringLiteral("Courier New"), 10));
     FCommandTitle = BoldLabel(this);
     FMemo = new QPlainTextEdit(this);
@@ -214,17 +219,8 @@ void TConsoleWindow_Form::AddLog(const QString &Text, int Kind)
         return;
     // Wrapped at word boundaries to the width of the text column.
     const QFontMetrics Metrics(FLog->font());
-    const int Width = FLog->columnWidth(1) - 20;
-    QStringList Lines;
-    QString Line;
-    for (const QString &Word : Text.split(QLatin1Char(' '))) {
-        if (!Line.isEmpty() && Metrics.horizontalAdvance(Line + Word) >= Width) {
-            Lines << Line;
-            Line.clear();
-        }
-        Line += Word + QLatin1Char(' ');
-    }
-    Lines << Line;
+    const QStringList Lines = WrapLogText(Text, FLog->columnWidth(1) - 20,
+                                          [&Metrics](const QString &Line) { return Metrics.horizontalAdvance(Line); });
     if (FLog->topLevelItemCount() > LogRowLimit) {
         delete FLog->takeTopLevelItem(0);
         while (FLog->topLevelItemCount() > 0 && FLog->topLevelItem(0)->icon(0).isNull() &&
@@ -242,7 +238,7 @@ void TConsoleWindow_Form::AddLog(const QString &Text, int Kind)
         Row->setBackground(1, QColor(254, 254, 254));
         if (I == 0) {
             Row->setFont(0, QFont(QStringLiteral("MS Sans Serif"), 8));
-            Row->setText(0, QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
+            Row->setText(0, LongTimeText(QTime::currentTime()));
             Row->setIcon(0, style()->standardIcon(Icons[std::clamp(Kind, 0, 2)]));
         }
         FLog->scrollToItem(Row);
@@ -255,8 +251,10 @@ void TConsoleWindow_Form::Execute()
     const QString Text = FMemo->toPlainText();
     if (Text.trimmed().isEmpty())
         return;
+    // Blank lines run nothing, so they are not echoed either.
     for (const QString &Line : Text.split(QLatin1Char('\n')))
-        AddLog(QStringLiteral("> ") + Line, 0);
+        if (!Line.trimmed().isEmpty())
+            AddLog(QStringLiteral("> ") + Line, 0);
     FMemo->clear();
     RunConsoleScript(Text);
 }
@@ -303,11 +301,14 @@ QMenu *TConsoleWindow_Form::AddMenu()
         }
     }
     QMenu *Examples = FAddMenu->addMenu(QStringLiteral("Examples"));
-    const QString ProgramFolder =
-        IncludeBackslash(QCoreApplication::applicationDirPath()).replace(QLatin1Char(' '), QLatin1String("%20"));
+    // Blanks in a script argument are written "%20".
+    const auto ScriptPath = [](const QString &Folder) {
+        return IncludeBackslash(Folder).replace(QLatin1Char(' '), QLatin1String("%20"));
+    };
+    const QString ProgramFolder = ScriptPath(QCoreApplication::applicationDirPath());
     const std::pair<QString, QStringList> Scripts[] = {
-        {QStringLiteral("Go to folder C:\\, select some files and copy them to Clipboard"),
-         {QStringLiteral("FileListView1.Folder(C:\\)"),
+        {QStringLiteral("Go to the home folder, select some files and copy them to Clipboard"),
+         {QStringLiteral("FileListView1.Folder(") + ScriptPath(QDir::homePath()) + QLatin1Char(')'),
           QStringLiteral("FileListView1.SelectWithMask(*.txt;*.sys;*.com;*.bat;*.exe)"),
           QStringLiteral("FileListView1.CopyFileList")}},
         {QStringLiteral("Make a zipped backup of the Orvanel folder"),

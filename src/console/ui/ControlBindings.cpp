@@ -1,6 +1,7 @@
 #include "ControlBindings.h"
 
 #include "console/core/ConsoleValues.h"
+#include "folders/ui/FontFamily.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -130,7 +131,7 @@ void TFontComponent::Name(QString &Args)
         QStringLiteral("Name"), Args, acAny, [this] { return FTarget->font().family(); },
         [this](QString Family) {
             QFont Font = FTarget->font();
-            Font.setFamily(Family);
+            SetFontFamily(Font, Family);
             FTarget->setFont(Font);
         },
         Underscores, [](QString Family) { return Family; });

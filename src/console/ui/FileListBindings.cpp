@@ -6,6 +6,7 @@
 #include "browser/ui/FileListView_main.h"
 #include "console/core/ConsoleValues.h"
 #include "core/FileNameCodec.h"
+#include "core/LocaleText.h"
 #include "core/SafeSave.h"
 #include "folders/core/ExecuteThread.h"
 #include "platform/ProgramFolders.h"
@@ -320,7 +321,7 @@ void TFileListViewComponent::CreateAndOpenZip(QString &Args)
     const QDateTime Now = QDateTime::currentDateTime();
     QString Name = TextForm(Args, QStringLiteral(" "), false).trimmed();
     Name.replace(QLatin1String("%NOW:DATE%"), Locale.toString(Now.date(), QLocale::ShortFormat));
-    Name.replace(QLatin1String("%NOW:TIME%"), Locale.toString(Now.time(), QLocale::LongFormat));
+    Name.replace(QLatin1String("%NOW:TIME%"), LongTimeText(Now.time())); // no time zone in a file name
     for (const QChar Separator :
          Separators(Locale.dateFormat(QLocale::ShortFormat) + Locale.timeFormat(QLocale::LongFormat)))
         Name.replace(Separator, QLatin1Char('-'));

@@ -223,6 +223,7 @@ private:
     // Counts the folder's files and keeps its listing for the pass that follows, so that each
     // folder is read once.
     void CountFolder(TWalkFolder &Folder);
+    void CountArchiveEntries();
     // The entries of a folder the pass has entered: the count's listing, else read now.
     std::optional<std::vector<TWalkEntry>> Listing(TWalkFolder &Folder);
     // A mount root below a selected folder is never entered: its files stay, and the user is told.
@@ -316,6 +317,7 @@ private:
 void TFileCopyThread::TJob::Run()
 {
     T.RaiseState(csCounting);
+    CountArchiveEntries();
     for (int I = 0; I < T.List.size(); ++I) {
         const QString &Line = T.List[I];
         if (IsArchiveLine(Line)) {
@@ -325,8 +327,11 @@ void TFileCopyThread::TJob::Run()
         }
         const QByteArray Raw = EncodeFileName(Line);
         const auto Entry = TFolderWalker::Examine(Raw);
-        if (!Entry)
+        if (!Entry) {
+            // A copy or move reports a missing source as a file it has done; a delete only reports it.
+            T.TotalFiles += T.Kind != ckDelete ? 1 : 0;
             continue;
+        }
         if (Entry->Kind == wkFolder) {
             // A delete never enters a mount root, a selected one neither; a copy takes what was chosen.
             TWalkFolder Folder;
@@ -356,6 +361,21 @@ void TFileCopyThread::TJob::Run()
     Holds.clear();
     Log(QStringLiteral("MainForm:CopyThread:Done, terminating"), lkInformation, 10);
     T.RaiseState(csDone);
+}
+
+// The sizes of the archive entries a copy extracts, from the listing the extraction takes
+// again; the files themselves are counted by their lines.
+void TFileCopyThread::TJob::CountArchiveEntries()
+{
+    if (T.Kind == ckDelete)
+        return;
+    for (const TArchiveSource &Source : Sources) {
+        const auto Listing = KeptArchiveListing(Source.Archive, Source.Type);
+        const TEntryIndex Index(*Listing);
+        for (const QString &Entry : Source.Entries)
+            if (const TArchiveEntry *Found = Index.Find(Entry))
+                T.TotalSize += std::max<qint64>(Found->Size, 0);
+    }
 }
 
 void TFileCopyThread::TJob::CountFolder(TWalkFolder &Folder)
@@ -1136,6 +1156,8 @@ void TFileCopyThread::TJob::ExtractSource(const TArchiveSource &Source)
     };
     Job.OnWritten = [this](const QString &, const QString &) {
         T.CurrentPos = T.CurrentSize.load();
+        T.DoneSize += T.CurrentSize.load();
+        T.SpeedBytes += T.CurrentSize.load();
         ++T.FilesDone;
         T.RaiseProgress();
         T.RaiseFileDone();

@@ -2,6 +2,7 @@
 
 #include "base/DialogCaptions.h"
 #include "base/TranslationStrings.h"
+#include "folders/ui/CentredWindow.h"
 #include "folders/ui/PlainText.h"
 
 #include <QInputDialog>
@@ -23,7 +24,7 @@ void ShowCopyError(QWidget *Parent, const QString &Text)
     QMessageBox Box(QMessageBox::Critical, PlainWindowTitle(Captions().Error), Text, QMessageBox::NoButton, Parent);
     Box.setTextFormat(Qt::PlainText);
     Box.addButton(Captions().Ok, QMessageBox::AcceptRole);
-    Box.exec();
+    ExecCentred(Box);
 }
 
 bool AskCopyYesNo(QWidget *Parent, const QString &Text)
@@ -35,7 +36,7 @@ bool AskCopyYesNo(QWidget *Parent, const QString &Text)
     QPushButton *No = Box.addButton(Captions().No, QMessageBox::NoRole);
     Box.setDefaultButton(No);
     Box.setEscapeButton(No);
-    Box.exec();
+    ExecCentred(Box);
     return Box.clickedButton() == Yes;
 }
 
@@ -49,7 +50,7 @@ bool AskCopyText(QWidget *Parent, const QString &Caption, const QString &Prompt,
     Box.setTextValue(Value);
     Box.setOkButtonText(Captions().Ok);
     Box.setCancelButtonText(Captions().Cancel);
-    if (Box.exec() != QDialog::Accepted)
+    if (ExecCentred(Box) != QDialog::Accepted)
         return false;
     Value = Box.textValue();
     return true;

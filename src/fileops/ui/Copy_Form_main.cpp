@@ -5,11 +5,13 @@
 #include "TitleBand.h"
 #include "app/core/Configuration.h"
 #include "base/Log.h"
+#include "base/LogRows.h"
 #include "base/TranslationStrings.h"
 #include "browser/core/FileList.h"
 #include "core/FileNameCodec.h"
 #include "core/LocaleText.h"
 #include "folders/core/helper_functions.h"
+#include "folders/ui/CentredWindow.h"
 #include "folders/ui/PlainText.h"
 
 #include <QApplication>
@@ -24,7 +26,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace {
@@ -88,10 +89,22 @@ QString FileNamePart(const QString &Path)
     return VisibleName(Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
+// A span of time as the time rows show it, hours:minutes:seconds: a time of day in the locale's
+// format would read "12:00:18 AM" for 18 seconds in a 12-hour locale.
+QString DurationText(qint64 Seconds)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(Seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(Seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(Seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace
 
+// A system menu and a minimise button, no maximise: the window keeps its size.
 TCopy_Form::TCopy_Form(QWidget *Owner)
-    : QWidget(Owner, Qt::Window)
+    : QWidget(Owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , FCurrentFileLabel(new QLabel(this))
     , FTotalLabel(new QLabel(this))
     , FCurrentFileBar(Bar("CurrentFileProgress_Bar", this))
@@ -137,8 +150,16 @@ TCopy_Form::TCopy_Form(QWidget *Owner)
         Item->setBackground(1, Background);
     }
     FStatusList->setFixedHeight(FStatusList->sizeHintForRow(0) * StatusRows + 2 * FStatusList->frameWidth() + 2);
-    FLogList->setColumnWidth(1, LogColumnWidth);
+    // A table to read, not to walk: no focus, so no focus box on its first row.
+    FStatusList->setFocusPolicy(Qt::NoFocus);
+    FStatusList->setSelectionMode(QAbstractItemView::NoSelection);
+    FLogList->setFocusPolicy(Qt::ClickFocus);
     FLogList->setIconSize(QSize(16, 16));
+    // The time with its icon, whatever the locale's format and the font.
+    FLogList->setColumnWidth(0, FLogList->fontMetrics().horizontalAdvance(LongTimeText(QTime(23, 59, 59))) +
+                                    FLogList->iconSize().width() + 24);
+    FLogList->setColumnWidth(1, LogColumnWidth);
+    FLogList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     FCloseDialog->setObjectName(QStringLiteral("CloseDialog_CheckBox"));
     FCloseDialog->setChecked(ProgramSettings().CloseDialogAfterDone);
@@ -166,7 +187,8 @@ TCopy_Form::TCopy_Form(QWidget *Owner)
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->addWidget(Title);
     Layout->addLayout(Body);
-    resize(542, 460);
+    setFixedSize(542, 406);
+    CentreOverMainWindow(this);
 
     FDisplayRefresh->setInterval(500);
     FStatusRefresh->setInterval(50);
@@ -243,28 +265,19 @@ void TCopy_Form::SetRow(int Row, const QString &Text)
     FRowsChanged = true;
 }
 
-// Cut at blanks into lines that fit the column; only the first line carries the time and
-// the icon, and every line of an error is red.
+// Cut into lines that fit the column, a long path between its folders; only the first line
+// carries the time and the icon, and every line of an error is red.
 void TCopy_Form::AddLogLine(const QString &Text, bool Error)
 {
     const QFontMetrics Metrics(FLogList->font());
-    const int Limit = FLogList->columnWidth(1) - 20;
-    QStringList Lines;
-    QString Line;
-    for (const QString &Word : DisplayFileName(Text).split(QLatin1Char(' '))) {
-        const QString Longer = Line.isEmpty() ? Word : Line + QLatin1Char(' ') + Word;
-        if (Line.isEmpty() || Metrics.horizontalAdvance(Longer) < Limit) {
-            Line = Longer;
-        } else {
-            Lines << Line;
-            Line = Word;
-        }
-    }
-    Lines << Line;
+    const QStringList Lines = WrapLogText(
+        DisplayFileName(Text), FLogList->columnWidth(1) - 20,
+        [&Metrics](const QString &Line) { return Metrics.horizontalAdvance(Line); }, true);
     const QColor Colour = Error ? QColor(Qt::red) : QColor(Qt::black);
     QList<QTreeWidgetItem *> Items;
     for (const QString &Part : Lines) {
-        auto *Item = new QTreeWidgetItem({Items.isEmpty() ? LongTimeText(QTime::currentTime()) : QString(), Part});
+        auto *Item = new QTreeWidgetItem({Items.isEmpty() ? LongTimeText(QTime::currentTime()) : QString(),
+                                          Part.chopped(Part.endsWith(' ') ? 1 : 0)});
         if (Items.isEmpty())
             Item->setIcon(
                 0, style()->standardIcon(Error ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxInformation));
@@ -363,14 +376,28 @@ void TCopy_Form::DisplayRefreshTimer()
                {QStringLiteral("%SIZE:TOTAL%"), QStringLiteral("%SIZE:REMAINING%"), QStringLiteral("%SIZE:DONE%")},
                {FormatSize(2, true, Total), Total != 0 ? FormatSize(2, true, Total - Done) : FormatSize(0, true, 0),
                 FormatSize(2, true, Done)}));
-    SetRow(rowRunning, LongTimeText(QTime(0, 0).addMSecs(int(FJob->StartTime.msecsTo(QDateTime::currentDateTime())))));
-    // Bytes since the previous sample over the time since it: the current speed.
+    // The files are counted here too: a file refused or deleted last raises no event of its own.
+    FilesDoneChanged();
+    ShowTimes(Done, Total);
+}
+
+// Time running; the current speed from the bytes since the previous sample; the time remaining
+// from the speed of the last seconds, once the job has run long enough to tell it.
+void TCopy_Form::ShowTimes(qint64 Done, qint64 Total)
+{
+    const qint64 Running = FJob->StartTime.msecsTo(QDateTime::currentDateTime());
+    SetRow(rowRunning, DurationText(Running / 1000));
     const qint64 Elapsed = qMax<qint64>(FSpeedClock.restart(), 1);
-    const qint64 PerSecond = FJob->SpeedBytes.exchange(0) * 1000 / Elapsed;
-    SetRow(rowSpeed,
-           ReplacePlaceholders(Tr(TStr::Trans_CopyForm_Status_Speed_Values),
-                               {QStringLiteral("%SPEED:CURRENT%"), QStringLiteral("%SPEED:TOTAL%")},
-                               {FormatSize(0, false, PerSecond) + QStringLiteral("/sec"), QStringLiteral("n/a")}));
+    const qint64 Bytes = FJob->SpeedBytes.exchange(0);
+    FEstimate.AddSample(Bytes, Elapsed);
+    SetRow(rowSpeed, ReplacePlaceholders(Tr(TStr::Trans_CopyForm_Status_Speed_Values),
+                                         {QStringLiteral("%SPEED:CURRENT%"), QStringLiteral("%SPEED:TOTAL%")},
+                                         {FormatSize(0, true, Bytes * 1000 / Elapsed) + QStringLiteral("/sec"),
+                                          QStringLiteral("n/a")}));
+    const qint64 Left = FJob->State >= csCopying && FJob->State < csDone && Total > 0
+                            ? FEstimate.SecondsLeft(Total - Done, Running)
+                            : -1;
+    SetRow(rowRemaining, Left >= 0 ? DurationText(Left) : QString());
 }
 
 void TCopy_Form::StatusListViewRefresh()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fileops/core/Copy_thread.h"
+#include "fileops/core/TransferEstimate.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -65,6 +66,7 @@ class TCopy_Form : public QWidget
     void CopyStateChanged(int State);
     void CurrentFileChanged();
     void FilesDoneChanged();
+    void ShowTimes(qint64 Done, qint64 Total);
     void CopyError(const QString &Text);
     void Terminated();
     TFileCopyThread *StopJob();
@@ -87,6 +89,7 @@ class TCopy_Form : public QWidget
     QString FRows[StatusRows];
     bool FRowsChanged = false;
     QElapsedTimer FSpeedClock; // since the last speed sample
+    TTransferEstimate FEstimate;
     int FCountdown = 1;
     bool FMayClose = false;
     bool FErrorReported = false; // the window then stays open until the user closes it

@@ -5,6 +5,7 @@
 #include "base/TranslationStrings.h"
 #include "core/FileNameCodec.h"
 #include "folders/core/helper_functions.h"
+#include "folders/ui/CentredWindow.h"
 #include "folders/ui/PlainText.h"
 
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -142,7 +144,9 @@ TOverrideForm::TOverrideForm(QWidget *Parent)
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->addWidget(Title);
     Layout->addLayout(Body);
-    resize(561, 405);
+    // Fixed: no window manager offers to maximise it, also one that draws boxes for a title-only
+    // window.
+    setFixedSize(QSize(561, 405).expandedTo(minimumSizeHint()));
 
     connect(FDoOverwrite, &QRadioButton::clicked, this, [this] { RadioClick(false); });
     connect(FDoNotOverwrite, &QRadioButton::clicked, this, [this] { RadioClick(true); });
@@ -174,6 +178,7 @@ QTreeWidget *TOverrideForm::AddFileList(const char *Name)
     List->setSelectionBehavior(QAbstractItemView::SelectRows);
     List->setEditTriggers(QAbstractItemView::NoEditTriggers);
     List->setMinimumSize(265, 100);
+    List->setFocusPolicy(Qt::ClickFocus); // the question starts at its buttons, not in a list
     return List;
 }
 
@@ -206,10 +211,20 @@ void TOverrideForm::ShowFiles(const TOverwriteQuestion &Question)
         Items->item(omRenameExisting - OverwriteListCount)->setEnabled(FMayRename);
     FExistingList->clear();
     FReplaceList->clear();
+    // Two sizes that differ but read the same in KB are told apart by their bytes.
+    QString ExistingSize = FormatSize(0, false, Existing.Size), ReplaceSize = FormatSize(0, false, Replace.Size);
+    if (ExistingSize == ReplaceSize && Existing.Size != Replace.Size) {
+        const auto Bytes = [](qint64 Size) {
+            return QStringLiteral(" (") + QLocale().toString(Size) + QLatin1Char(' ') + Tr(TStr::FileListView_B) +
+                   QLatin1Char(')');
+        };
+        ExistingSize += Bytes(Existing.Size);
+        ReplaceSize += Bytes(Replace.Size);
+    }
     if (ExistingFound)
-        ShowFacts(FExistingList, Existing);
+        ShowFacts(FExistingList, Existing, ExistingSize);
     if (ReplaceFound)
-        ShowFacts(FReplaceList, Replace);
+        ShowFacts(FReplaceList, Replace, ReplaceSize);
 
     const int BySize = Existing.Size > Replace.Size ? 1 : Existing.Size < Replace.Size ? -1 : 0;
     const qint64 ExistingTime = Existing.Date.isValid() ? Existing.Date.toMSecsSinceEpoch() : 0;
@@ -225,12 +240,12 @@ void TOverrideForm::ShowFiles(const TOverwriteQuestion &Question)
     FReplaceTime->setText(Tr(DateTexts[1 - ByDate]));
 }
 
-void TOverrideForm::ShowFacts(QTreeWidget *List, const TFacts &Facts)
+void TOverrideForm::ShowFacts(QTreeWidget *List, const TFacts &Facts, const QString &SizeText)
 {
     const std::pair<TStr, QString> Rows[] = {
         {TStr::Trans_Overwrite_FileProp_FileName, VisibleName(Facts.Name)},
         {TStr::Trans_Overwrite_FileProp_FolderName, VisibleName(Facts.Folder)},
-        {TStr::Trans_Overwrite_FileProp_FileSize, FormatSize(0, false, Facts.Size)},
+        {TStr::Trans_Overwrite_FileProp_FileSize, SizeText},
         {TStr::Trans_Overwrite_FileProp_FileDate, DateTimeText(Facts.Date)},
     };
     for (const auto &[Caption, Value] : Rows) {
@@ -332,6 +347,6 @@ int TOverrideForm::Ask(QWidget *Parent, const TOverwriteQuestion &Question)
     TOverrideForm Form(Parent);
     Form.ShowFiles(Question);
     Form.SetMode(Question.Mode);
-    Form.exec();
+    ExecCentred(Form);
     return Form.Mode();
 }

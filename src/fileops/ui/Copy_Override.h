@@ -45,7 +45,7 @@ class TOverrideForm : public QDialog
     };
     QTreeWidget *AddFileList(const char *Name);
     QLabel *AddBoldLabel(const char *Name);
-    void ShowFacts(QTreeWidget *List, const TFacts &Facts);
+    void ShowFacts(QTreeWidget *List, const TFacts &Facts, const QString &SizeText);
     void ShowHint(bool AppearsAgain);
     void RadioClick(bool KeepChecked);
     void ContinueClick();

@@ -150,10 +150,10 @@ QString ResolveFile(const QString &File, const QString &Folder)
 // Each of the program, its arguments and its folder goes to the system as its own bytes, which
 // QProcess would encode lossily. Started detached (forked twice, so that init reaps it); the
 // child reports a failed chdir or exec through a pipe that a successful exec closes.
-int StartProgram(const QString &Path, const QString &Parameters, const QString &Folder)
+int StartProgram(const QString &Path, const QStringList &ArgumentList, const QString &Folder)
 {
     std::vector<QByteArray> Bytes{EncodeFileName(Path)};
-    for (const QString &Argument : QProcess::splitCommand(Parameters))
+    for (const QString &Argument : ArgumentList)
         Bytes.push_back(EncodeFileName(Argument));
     std::vector<char *> Arguments;
     for (QByteArray &Argument : Bytes)
@@ -244,9 +244,35 @@ int ShellOpen(const QString &File, const QString &Parameters, const QString &Fol
     if (IsProgram(Path)) {
         if (access(EncodeFileName(Path).constData(), X_OK) != 0)
             return CodeFromErrno(errno);
-        return StartProgram(Path, Parameters, Folder);
+        return StartProgram(Path, QProcess::splitCommand(Parameters), Folder);
     }
     return OpenDocument(Path);
+}
+
+int RunProgram(const QString &Program, const QStringList &Arguments, const QString &Folder)
+{
+    if (!Folder.isEmpty() && !(GetPathAttributes(Folder) & faDirectory))
+        return sePathNotFound;
+    const QString Path = Program.contains(QLatin1Char('/')) ? Program : FindOnPath(Program);
+    if (Path.isEmpty() || !PathExists(Path))
+        return seFileNotFound;
+    if (access(EncodeFileName(Path).constData(), X_OK) != 0)
+        return CodeFromErrno(errno);
+    return StartProgram(Path, Arguments, Folder);
+}
+
+QString TerminalProgram()
+{
+    // The desktop's choice first (Debian's alternatives), then what desktops commonly install.
+    static const char *const Terminals[] = {"x-terminal-emulator", "gnome-terminal", "konsole",  "xfce4-terminal",
+                                            "mate-terminal",       "lxterminal",     "qterminal", "terminator",
+                                            "tilix",               "alacritty",      "kitty",     "xterm"};
+    for (const char *Name : Terminals) {
+        const QString Path = FindOnPath(QLatin1String(Name));
+        if (!Path.isEmpty())
+            return Path;
+    }
+    return QString();
 }
 
 QString ShellExecuteErrorText(int Code, const QString &File)
@@ -303,11 +329,21 @@ TExecuteThread::TExecuteThread(const QString &File, const QString &Folder, const
 {
 }
 
+TExecuteThread::TExecuteThread(const QString &Program, const QStringList &Arguments, const QString &Folder,
+                               QObject *Owner)
+    : TWorkerThread(Owner)
+    , FFile(Program)
+    , FFolder(Folder)
+    , FArguments(Arguments)
+    , FArgumentList(true)
+{
+}
+
 void TExecuteThread::Execute()
 {
     if (Terminated())
         return;
-    const int Code = ShellOpen(FFile, FParameters, FFolder);
+    const int Code = FArgumentList ? RunProgram(FFile, FArguments, FFolder) : ShellOpen(FFile, FParameters, FFolder);
     if (Code > 32 || Terminated())
         return;
     const QString Text = ShellExecuteErrorText(Code, FFile);

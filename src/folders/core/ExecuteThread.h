@@ -3,6 +3,7 @@
 #include "core/WorkerThread.h"
 
 #include <QString>
+#include <QStringList>
 
 // Results of opening a file, in the shell's numbering: above 32 is success; 0, 2, 3, 5, 8, 11,
 // 26 to 32 name a failure; a negative value is a system error number (negated) that has no
@@ -34,6 +35,15 @@ int StartShellExecute(const QString &File, const QString &Parameters, const QStr
 // Paths and arguments reach the system as their own bytes (EncodeFileName).
 int ShellOpen(const QString &File, const QString &Parameters, const QString &Folder);
 
+// Starts Program with exactly these Arguments in Folder (the working folder when empty) and waits
+// only for the start: no shell and no splitting, each argument reaches the program as its own
+// bytes. A Program without "/" is looked up on PATH only.
+int RunProgram(const QString &Program, const QStringList &Arguments, const QString &Folder);
+
+// The desktop's terminal program: x-terminal-emulator, else the first of the common terminal
+// programs found on PATH; empty when none is installed.
+QString TerminalProgram();
+
 // The log text of a failed start: the code's language string, two blanks and "File name: "
 // with File (its control characters shown visibly).
 QString ShellExecuteErrorText(int Code, const QString &File);
@@ -41,12 +51,15 @@ QString ShellExecuteErrorText(int Code, const QString &File);
 // Wraps one argument in double quotes so that QProcess::splitCommand gives it back whole.
 QString QuoteArgument(const QString &Argument);
 
-// Runs ShellOpen once; a failure goes to the log (kind 1, importance 1000) through Synchronize.
+// Runs ShellOpen once, or RunProgram when made with an argument list; a failure goes to the log
+// (kind 1, importance 1000) through Synchronize.
 class TExecuteThread : public TWorkerThread
 {
     Q_OBJECT
 public:
     TExecuteThread(const QString &File, const QString &Folder, const QString &Parameters, QObject *Owner = nullptr);
+    TExecuteThread(const QString &Program, const QStringList &Arguments, const QString &Folder,
+                   QObject *Owner = nullptr);
 
 protected:
     void Execute() override;
@@ -56,4 +69,6 @@ private:
     const QString FFile;
     const QString FFolder;
     const QString FParameters;
+    const QStringList FArguments;
+    const bool FArgumentList = false;
 };

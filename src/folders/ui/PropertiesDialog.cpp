@@ -1,5 +1,6 @@
 #include "PropertiesDialog.h"
 
+#include "CentredWindow.h"
 #include "PlainText.h"
 #include "ShellIcons.h"
 #include "base/DialogCaptions.h"
@@ -125,8 +126,8 @@ TPropertiesDialog *ShowPropertiesDialog(const QString &Path, QWidget *Parent)
         return nullptr;
     auto *Dialog = new TPropertiesDialog(Properties, Parent);
     Dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Centred over its parent, and above the always-on-top console.
-    Dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Centred over the main window, and above the always-on-top console while it shows.
+    PrepareModalDialog(Dialog);
     Dialog->show();
     return Dialog;
 }
