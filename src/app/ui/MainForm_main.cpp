@@ -33,6 +33,7 @@
 #include "platform/ProgramFolders.h"
 #include "platform/SystemInfo.h"
 #include "platform/TempFolder.h"
+#include "tools/core/ToolListFile.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -435,8 +436,16 @@ void TMainForm::ProcessConfiguration(bool Save, bool Force)
         }
     };
     Hooks.ApplyLayout = [this] { FormResize(); };
-    ::ProcessConfiguration(Save, Force, Config, ProgramFolders().ConfigFolder, QCoreApplication::applicationFilePath(),
-                           Hooks);
+    const QString ConfigFolder = ProgramFolders().ConfigFolder;
+    Hooks.LoadTools = [this, ConfigFolder] { LoadToolList(ConfigFolder + QStringLiteral("tools.tsav"), FToolRoot); };
+    Hooks.LoadBookmarks = [this, ConfigFolder] {
+        if (FBookmarks.LoadFromFile(ConfigFolder + QStringLiteral("bookmarks.bsav")) == sfMissing)
+            FBookmarks.CreateDefaultGroups();
+    };
+    Hooks.SaveBookmarks = [this, ConfigFolder] {
+        FBookmarks.SaveToFile(ConfigFolder + QStringLiteral("bookmarks.bsav"));
+    };
+    ::ProcessConfiguration(Save, Force, Config, ConfigFolder, QCoreApplication::applicationFilePath(), Hooks);
 }
 
 // Each browser window reads and writes its own "FileView<N>" section; the folder given at start

@@ -3,10 +3,11 @@
 #include "app/core/GeneralTimerSchedule.h"
 #include "app/core/ViewLayout.h"
 #include "core/WorkerThread.h"
+#include "tools/core/Bookmarks.h"
+#include "tools/core/ToolListEntry.h"
 
 #include <QMainWindow>
 #include <QStringList>
-
 #include <array>
 #include <chrono>
 
@@ -50,6 +51,9 @@ public:
     TBrowsingArea *BrowsingArea() const { return FBrowsingArea; }
     TMainMenu *MainMenu() const { return FMainMenu; }
     TFileCommands *FileCommands() const { return FFileCommands; }
+    // The user's tool tree and bookmark groups, loaded with the configuration.
+    TToolFolderEntry &ToolRoot() { return FToolRoot; }
+    TBookmarkList &Bookmarks() { return FBookmarks; }
     bool Minimized() const { return FMinimized; }
     bool Closing() const { return FClosing; }
 
@@ -108,6 +112,8 @@ private:
     QTimer *FGeneralTimer = nullptr;
     QSystemTrayIcon *FTrayIcon = nullptr;
     TGeneralTimerSchedule FSchedule;
+    TToolFolderEntry FToolRoot;
+    TBookmarkList FBookmarks;
     std::array<TFileView *, 4> FFileViews{};
     bool FMinimized = false;
     bool FClosing = false;
