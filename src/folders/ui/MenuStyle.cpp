@@ -191,9 +191,11 @@ void TMenuStyle::drawControl(ControlElement Element, const QStyleOption *Option,
     P.drawText(TextRect.adjusted(0, CaptionHeight + 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                Texts.Description);
 
+    // The picture fills its 16 x 16 place, stretched if smaller.
     if (!Item->icon.isNull())
-        Item->icon.paint(&P, QRect(R.left() + 4, R.top() + 2, 16, 16), Qt::AlignCenter,
-                         Enabled ? QIcon::Normal : QIcon::Disabled);
+        P.drawPixmap(QRect(R.left() + 4, R.top() + 2, 16, 16),
+                     Item->icon.pixmap(QSize(16, 16), P.device()->devicePixelRatioF(),
+                                       Enabled ? QIcon::Normal : QIcon::Disabled));
     if (Item->checkType != QStyleOptionMenuItem::NotCheckable && Item->checked)
         DrawCheck(P, R, Item->checkType == QStyleOptionMenuItem::Exclusive);
     if (Item->menuItemType == QStyleOptionMenuItem::SubMenu) {
