@@ -151,7 +151,8 @@ void tst_OwnerDrawnMenu::colours()
     QAction *Heading = Menu.addSeparator();
     Heading->setText("Folder functions");
     Menu.addSeparator();
-    Menu.addAction("Close");
+    QAction *Sub = Menu.addMenu(new TOwnerDrawnMenu(&Menu));
+    Sub->setText("View style");
     Render(Menu); // lays the items out so that one can be made the current
     Menu.setActiveAction(Selected);
     const QImage Image = Render(Menu);
@@ -169,6 +170,11 @@ void tst_OwnerDrawnMenu::colours()
     QCOMPARE(Image.pixelColor(S.right() - 3, S.top() + 1).red(), int(std::trunc(228 - 44.0 / (Split - S.top() - 1))));
     QCOMPARE(Image.pixelColor(S.right() - 3, Split), QColor(171, 186, 216));
     QVERIFY(qAbs(Image.pixelColor(S.right() - 3, Split - 2).red() - 184) <= 4); // the gradient leaves its last line
+
+    // An item opening a submenu is drawn the same way.
+    const QRect U = Menu.actionGeometry(Sub);
+    QCOMPARE(Image.pixelColor(U.left() + 13, U.bottom()), QColor(233, 238, 238));
+    QVERIFY(HasPixel(Image, U.adjusted(30, 0, 0, 0), EnabledText));
 
     const QRect H = Menu.actionGeometry(Heading);
     QCOMPARE(Image.pixelColor(H.right() - 2, H.top() + 1), QColor(221, 231, 238));

@@ -150,7 +150,7 @@ QSize TMenuStyle::sizeFromContents(ContentsType Type, const QStyleOption *Option
                                    const QWidget *Widget) const
 {
     const auto *Item = qstyleoption_cast<const QStyleOptionMenuItem *>(Option);
-    if (Type != CT_MenuItem || !Item || Item->menuItemType > QStyleOptionMenuItem::Separator)
+    if (Type != CT_MenuItem || !Item || Item->menuItemType > QStyleOptionMenuItem::SubMenu)
         return QProxyStyle::sizeFromContents(Type, Option, Size, Widget);
     const QSize Measured = ItemSize(*Item);
     // Never empty: QMenu hides an item of no size.
@@ -161,7 +161,7 @@ void TMenuStyle::drawControl(ControlElement Element, const QStyleOption *Option,
                              const QWidget *Widget) const
 {
     const auto *Item = qstyleoption_cast<const QStyleOptionMenuItem *>(Option);
-    if (Element != CE_MenuItem || !Item || Item->menuItemType > QStyleOptionMenuItem::Separator) {
+    if (Element != CE_MenuItem || !Item || Item->menuItemType > QStyleOptionMenuItem::SubMenu) {
         QProxyStyle::drawControl(Element, Option, Painter, Widget);
         return;
     }
