@@ -681,7 +681,7 @@ void tst_MainForm::languageSwitchWhileWorkerLogs()
     QVERIFY(Worker->wait(5000));
     delete Worker;
     QCOMPARE(FForm->MainMenu()->Item("View_ViewStyle_FourWindows")->text(), QString("Vier Fenster"));
-    QCOMPARE(FForm->MainMenu()->Item("View_Refresh_All")->toolTip(), QString("Refresh all four windows")); // not translated: kept
+    QCOMPARE(FForm->MainMenu()->Item("View_Refresh_All")->statusTip(), QString("Refresh all four windows")); // not translated: kept
     QCOMPARE(FLogWindow->windowTitle(), QString("Protokoll"));
     QCOMPARE(FLogWindow->findChild<QPushButton *>("Clear_Button")->text(), QString("Leeren"));
     QCOMPARE(LanguageFileName(), QString("German.lng"));

@@ -14,7 +14,7 @@
 #include <QDialog>
 #include <QMenuBar>
 #include <QTemporaryDir>
-#include <QTextDocumentFragment>
+#include <QMenu>
 #include <QTimer>
 #include <QtTest>
 
@@ -89,14 +89,14 @@ void tst_PlainText::languageStrings()
     QCOMPARE(Title, Name);
     QCOMPARE(Guard.Offenders, QStringList());
 
-    // A menu's tool tip takes text that looks like HTML for HTML.
+    // A menu item's hint is its second line, drawn as plain text, with no tool tip to take it
+    // for HTML.
     QMenuBar Bar;
     TMainMenu Menu(&Bar);
     const QAction *Refresh = Menu.Item("View_Refresh");
     QVERIFY(Refresh);
-    const QString Tip = Refresh->toolTip();
-    QVERIFY2(!Qt::mightBeRichText(Tip) || !Tip.contains(Name), qPrintable(Tip));
-    QCOMPARE(Qt::mightBeRichText(Tip) ? QTextDocumentFragment::fromHtml(Tip).toPlainText() : Tip, Name);
+    QCOMPARE(Refresh->statusTip(), Name);
+    QVERIFY(!Menu.Menu("MainMenu_View")->toolTipsVisible());
 }
 
 void tst_PlainText::messageBoxes()

@@ -318,10 +318,10 @@ void tst_Settings::settingsOfMissingFeaturesAreDisabled()
 {
     QFETCH(bool, Built);
     FSettings.UseAutoUpdate = FSettings.Proxy_UseProxy = FSettings.WeatherEnabled = true;
-    FHost.UpdateCheck = FHost.DesktopBars = FHost.ExtendedMenus = FHost.DesktopContextMenu = Built;
+    FHost.UpdateCheck = FHost.DesktopBars = FHost.DesktopContextMenu = Built;
     Open();
     for (const char *Name : {"Update_AutoUpdate_CheckBox", "Update_UseProxyServer_CheckBox", "Gimicks_Enable",
-                             "General_ExtendedMenus_CheckBox", "General_UseWindowsContextMenu"})
+                             "General_UseWindowsContextMenu"})
         QVERIFY2(Child<QAbstractButton>(Name)->isEnabled() == Built, Name);
     for (const char *Name : {"Update_AutoUpdate_Time_ComboBox", "Gimicks_SelectGimick"})
         QVERIFY2(Child<QComboBox>(Name)->isEnabled() == Built, Name);

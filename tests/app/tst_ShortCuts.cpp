@@ -19,6 +19,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -428,6 +429,21 @@ void tst_ShortCutKeys::menusShowShortCuts()
     QCOMPARE(Menu->Item("EditMenu_GoToRootFolder")->text().section('\t', 1), QString("Ctrl+Back"));
     QCOMPARE(Menu->Item("EditMenu_FastCompare_Window1")->text().section('\t', 1), QString("Shift+Ctrl+1"));
     QVERIFY(!Menu->Item("FileMenu_CreateMD5")->text().contains('\t')); // no entry, no shortcut
+    // The File menu draws the configured key right-aligned in bold on Rename's first line.
+    QMenu *File = Menu->Menu("MainMenu_File");
+    File->resize(File->sizeHint());
+    const QImage Image = File->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect Rename = File->actionGeometry(Menu->Item("FileMenu_Rename"));
+    QFont Bold = QApplication::font("QMenu");
+    Bold.setBold(true);
+    const QFontMetrics Metrics(Bold);
+    int Leftmost = -1;
+    for (int X = Rename.left() + 30 + Metrics.horizontalAdvance("Rename") + 2; X < Rename.right() && Leftmost < 0; ++X)
+        for (int Y = Rename.top() + 2; Y < Rename.top() + 2 + Metrics.lineSpacing(); ++Y)
+            if (Image.pixelColor(X, Y).red() < 150)
+                Leftmost = X;
+    const int Expected = Rename.right() - 4 - Metrics.size(Qt::TextSingleLine, "Shift+F2").width();
+    QVERIFY2(qAbs(Leftmost - Expected) <= 3, qPrintable(QString("%1 %2").arg(Leftmost).arg(Expected)));
     // An item outside the list shows its own shortcut.
     QAction Own;
     Own.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));

@@ -30,6 +30,7 @@
 #include "folders/core/ExecuteThread.h"
 #include "folders/core/ZipExtractAndExecuteThread.h"
 #include "folders/ui/CentredWindow.h"
+#include "folders/ui/OwnerDrawnMenu.h"
 #include "platform/ProgramFolders.h"
 #include "platform/SystemInfo.h"
 #include "platform/TempFolder.h"
@@ -289,6 +290,14 @@ void TMainForm::ConnectMenu()
         QAction *Item = FMainMenu->Item(QString::fromLatin1(Name));
         On(Name, [this, Item] { View_ViewStyleClick(MenuTag(Item)); });
     }
+    // The number of windows shown is the style that would change nothing; none after a split.
+    connect(FMainMenu->Menu(QStringLiteral("View_ViewStyle")), &QMenu::aboutToShow, this, [this] {
+        for (QAction *Item : FMainMenu->Menu(QStringLiteral("View_ViewStyle"))->actions()) {
+            TSplitRatios Ratios = FBrowsingArea->Ratios;
+            ApplyViewStyle(Ratios, MenuTag(Item));
+            Item->setChecked(Ratios == FBrowsingArea->Ratios);
+        }
+    });
     const std::pair<const char *, TSplitGroup> Groups[] = {{"View_SplitView_LeftVertical_", sgLeftVertical},
                                                            {"View_SplitView_RightVertical_", sgRightVertical},
                                                            {"View_SplitView_Horizontal_", sgHorizontal}};
@@ -386,6 +395,7 @@ void TMainForm::FormResize()
 void TMainForm::ApplyTranslation()
 {
     Log(QStringLiteral("MainForm:Apply translation strings"), lkSystem, 10);
+    TOwnerDrawnMenu::SetExtended(ProgramSettings().ExtendedMenus);
     FMainMenu->ApplyTranslation();
     for (TFileView *View : FFileViews)
         if (View)
@@ -426,6 +436,7 @@ void TMainForm::ProcessConfiguration(bool Save, bool Force)
     Hooks.LoadWindows = [this](const TMemIniFile &Ini) { LoadFileViewSettings(Ini); };
     Hooks.Loaded = [this, &Config](const TMemIniFile &Ini) {
         LoadShortCuts(Ini);
+        TOwnerDrawnMenu::SetExtended(Config.ExtendedMenus);
         FMainMenu->ApplyTranslation(); // the menus show the keys just read
         FBrowsingArea->Ratios = Config.Ratios;
         PlaceWindow(this, VisibleBounds(Config.WindowBounds, minimumSize()));

@@ -2,9 +2,10 @@
 
 #include "app/core/ShortCuts.h"
 #include "base/TranslationStrings.h"
-#include "folders/ui/PlainText.h"
+#include "folders/ui/OwnerDrawnMenu.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -42,10 +43,9 @@ TMainMenu::TMainMenu(QMenuBar *Bar)
 
 QMenu *TMainMenu::AddMenu(QMenuBar *Bar, const char *Name, TStr Caption)
 {
-    auto *Menu = new QMenu(Bar);
+    auto *Menu = new TOwnerDrawnMenu(Bar);
     Menu->setObjectName(QString::fromLatin1(Name));
     Menu->menuAction()->setObjectName(QString::fromLatin1(Name));
-    Menu->setToolTipsVisible(true);
     Bar->addMenu(Menu);
     FEntries.push_back({Menu->menuAction(), Caption, std::nullopt, {}, {}});
     return Menu;
@@ -53,10 +53,9 @@ QMenu *TMainMenu::AddMenu(QMenuBar *Bar, const char *Name, TStr Caption)
 
 QMenu *TMainMenu::AddSubMenu(QMenu *Parent, const char *Name, TStr Caption, TStr Hint)
 {
-    auto *Menu = new QMenu(Parent);
+    auto *Menu = new TOwnerDrawnMenu(Parent);
     Menu->setObjectName(QString::fromLatin1(Name));
     Menu->menuAction()->setObjectName(QString::fromLatin1(Name));
-    Menu->setToolTipsVisible(true);
     Parent->addMenu(Menu);
     FEntries.push_back({Menu->menuAction(), Caption, Hint, {}, {}});
     return Menu;
@@ -140,6 +139,7 @@ void TMainMenu::Build(QMenuBar *Bar)
     AddItem(Style, "View_ViewStyle_TwoWindows", TStr::Trans_Main_ViewMenu_ViewStyle_TwoWindows, TStr::Trans_Main_ViewMenu_ViewStyle_TwoWindows_Hint, 2);
     AddItem(Style, "View_ViewStyle_ThreeWindows", TStr::Trans_Main_ViewMenu_ViewStyle_ThreeWindows, TStr::Trans_Main_ViewMenu_ViewStyle_ThreeWindows_Hint, 3);
     AddItem(Style, "View_ViewStyle_FourWindows", TStr::Trans_Main_ViewMenu_ViewStyle_FourWindows, TStr::Trans_Main_ViewMenu_ViewStyle_FourWindows_Hint, 4);
+    MakeExclusive(Style);
 
     QMenu *Split = AddSubMenu(View, "View_SplitView", TStr::Trans_Main_ViewMenu_SplitView, TStr::Trans_Main_ViewMenu_SplitView_Hint);
     const struct {
@@ -186,9 +186,9 @@ void TMainMenu::Build(QMenuBar *Bar)
     AddItem(Configuration, "Configuration_Settings", TStr::Trans_Main_Configuration_Settings, TStr::Trans_Main_Configuration_Settings_Hint);
 
     // The about menu has no caption of its own in the language strings: it shows "?".
-    auto *About = new QMenu(QStringLiteral("?"), Bar);
+    auto *About = new TOwnerDrawnMenu(Bar);
+    About->setTitle(QStringLiteral("?"));
     About->setObjectName(QStringLiteral("MainMenu_About"));
-    About->setToolTipsVisible(true);
     Bar->addMenu(About);
     AddItem(About, "AboutMenu_Help", TStr::Trans_Main_AboutMenu_Help, TStr::Trans_Main_AboutMenu_Help_Hint);
     AddItem(About, "AboutMenu_UpdateOV", TStr::Trans_Main_AboutMenu_UpdateOV, TStr::Trans_Main_AboutMenu_UpdateOV_Hint);
@@ -272,9 +272,8 @@ void TMainMenu::AddWindowItems(QMenu *Menu, const char *Prefix, const TStr (&Tex
 
 void TMainMenu::BuildFilePopupMenu(QWidget *Parent)
 {
-    QMenu *Menu = FFilePopupMenu = new QMenu(Parent);
+    QMenu *Menu = FFilePopupMenu = new TOwnerDrawnMenu(Parent);
     Menu->setObjectName(QStringLiteral("FilePopupMenu"));
-    Menu->setToolTipsVisible(true);
     AddItem(Menu, "FilePopup_Run", TStr::Trans_FilePopup_Run, TStr::Trans_FilePopup_Run_Hint);
     AddSubMenu(Menu, "FilePopup_OpenWith", TStr::Trans_FilePopup_OpenWidth, TStr::Trans_FilePopup_OpenWidth_Hint);
     AddItem(Menu, "FilePopup_PreviewFile", TStr::Trans_FilePopup_PreviewFile, TStr::Trans_FilePopup_PreviewFile_Hint);
@@ -314,17 +313,13 @@ void TMainMenu::BuildFilePopupMenu(QWidget *Parent)
 
 void TMainMenu::BuildCopyMovePopupMenu(QWidget *Parent)
 {
-    QMenu *Menu = FCopyMovePopupMenu = new QMenu(Parent);
+    QMenu *Menu = FCopyMovePopupMenu = new TOwnerDrawnMenu(Parent);
     Menu->setObjectName(QStringLiteral("CopyMovePopupMenu"));
-    Menu->setToolTipsVisible(true);
-    // The heading line: what is about to be copied or moved, set each time the menu opens.
-    FCopyMoveCaption = Menu->addAction(QString());
+    // The heading: what is about to be copied or moved, set each time the menu opens and shown
+    // also without extended menus.
+    FCopyMoveCaption = Menu->addSeparator();
     FCopyMoveCaption->setObjectName(QStringLiteral("CopyMovePopup_Seperator1"));
-    FCopyMoveCaption->setEnabled(false);
-    QFont Bold = FCopyMoveCaption->font();
-    Bold.setBold(true);
-    FCopyMoveCaption->setFont(Bold);
-    Menu->addSeparator();
+    TOwnerDrawnMenu::SetForcedHeading(FCopyMoveCaption);
     const TStr Texts[8] = {TStr::Trans_CopyMovePopup_Window1, TStr::Trans_CopyMovePopup_Window1_Hint,
                            TStr::Trans_CopyMovePopup_Window2, TStr::Trans_CopyMovePopup_Window2_Hint,
                            TStr::Trans_CopyMovePopup_Window3, TStr::Trans_CopyMovePopup_Window3_Hint,
@@ -334,9 +329,8 @@ void TMainMenu::BuildCopyMovePopupMenu(QWidget *Parent)
 
 void TMainMenu::BuildDriveOptionsPopupMenu(QWidget *Parent)
 {
-    QMenu *Menu = FDriveOptionsPopupMenu = new QMenu(Parent);
+    QMenu *Menu = FDriveOptionsPopupMenu = new TOwnerDrawnMenu(Parent);
     Menu->setObjectName(QStringLiteral("DriveOptionsPopupMenu"));
-    Menu->setToolTipsVisible(true);
     AddItem(Menu, "DriveOptions_DriveProperties", TStr::Trans_DriveOptions_DrivePropteries,
             TStr::Trans_DriveOptions_DrivePropteries_Hint);
     Menu->addSeparator();
@@ -351,9 +345,8 @@ void TMainMenu::BuildDriveOptionsPopupMenu(QWidget *Parent)
 
 void TMainMenu::BuildOptionsPopupMenu(QWidget *Parent)
 {
-    QMenu *Menu = FOptionsPopupMenu = new QMenu(Parent);
+    QMenu *Menu = FOptionsPopupMenu = new TOwnerDrawnMenu(Parent);
     Menu->setObjectName(QStringLiteral("OptionsPopupMenu"));
-    Menu->setToolTipsVisible(true);
     AddItem(Menu, "ListOptions_SubFolderSize", TStr::Trans_ListOptions_CountFolderSize, TStr::Trans_ListOptions_CountFolderSize_Hint);
     AddItem(Menu, "ListOptions_ShowHiddenFiles", TStr::Trans_ListOptions_ShowHiddenFiles, TStr::Trans_ListOptions_ShowHiddenFiles_Hint);
     AddItem(Menu, "ListOptions_WatchFolder", TStr::Trans_ListOptions_WatchFolder, TStr::Trans_ListOptions_WatchFolder_Hint);
@@ -373,6 +366,7 @@ void TMainMenu::BuildOptionsPopupMenu(QWidget *Parent)
     AddItem(Style, "ListOptions_ViewStyle_SmallSymbols", TStr::Trans_ListOptions_ViewStyle_SmallSymbols, TStr::Trans_ListOptions_ViewStyle_SmallSymbols_Hint, 2);
     AddItem(Style, "ListOptions_ViewStyle_List", TStr::Trans_ListOptions_ViewStyle_List, TStr::Trans_ListOptions_ViewStyle_List_Hint, 3);
     AddItem(Style, "ListOptions_ViewStyle_Report", TStr::Trans_ListOptions_ViewStyle_Report, TStr::Trans_ListOptions_ViewStyle_Report_Hint, 4);
+    MakeExclusive(Style);
     QMenu *Sort = AddSubMenu(Menu, "ListOptions_Sort", TStr::Trans_ListOptions_Sort, TStr::Trans_ListOptions_Sort_Hint);
     AddItem(Sort, "ListOptions_Sort_FileNames", TStr::Trans_ListOptions_Sort_FileName, TStr::Trans_ListOptions_Sort_FileName_Hint, 1);
     AddItem(Sort, "ListOptions_Sort_SubFiles", TStr::Trans_ListOptions_Sort_SubFiles, TStr::Trans_ListOptions_Sort_SubFiles_Hint, 2);
@@ -383,6 +377,17 @@ void TMainMenu::BuildOptionsPopupMenu(QWidget *Parent)
     AddItem(Sort, "ListOptions_Sort_FileAttr", TStr::Trans_ListOptions_Sort_FileAttr, TStr::Trans_ListOptions_Sort_FileAttr_Hint, 7);
     AddItem(Sort, "ListOptions_Sort_CreateDate", TStr::Trans_ListOptions_Sort_CreateDate, TStr::Trans_ListOptions_Sort_CreateDate_Hint, 8);
     AddItem(Sort, "ListOptions_Sort_AccessDate", TStr::Trans_ListOptions_Sort_AccessDate, TStr::Trans_ListOptions_Sort_AccessDate_Hint, 9);
+    MakeExclusive(Sort);
+}
+
+void TMainMenu::MakeExclusive(QMenu *Menu)
+{
+    auto *Group = new QActionGroup(Menu);
+    Group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (QAction *Action : Menu->actions()) {
+        Action->setCheckable(true);
+        Group->addAction(Action);
+    }
 }
 
 TMainMenu::TEntry *TMainMenu::Entry(const QString &Name)
@@ -412,10 +417,9 @@ void TMainMenu::ApplyTranslation()
         const QString ShortCut = MenuItemShortCutText(Entry.Action);
         Entry.Action->setText(ShortCut.isEmpty() ? Tr(Entry.Caption)
                                                  : Tr(Entry.Caption) + QLatin1Char('\t') + ShortCut);
-        if (Entry.Hint) {
-            Entry.Action->setToolTip(PlainToolTip(Tr(*Entry.Hint)));
+        // The owner-drawn menus show the hint as the item's second line.
+        if (Entry.Hint)
             Entry.Action->setStatusTip(Tr(*Entry.Hint));
-        }
     }
 }
 

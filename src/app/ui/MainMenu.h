@@ -32,7 +32,7 @@ public:
     // Opened by a browser window's options button; its items act on the active window.
     QMenu *OptionsPopupMenu() const { return FOptionsPopupMenu; }
     // The list's own context menu, the target-window menu of "Copy to"/"Move to" (its first
-    // item is the heading line CopyMoveCaption) and the drive menu of a browser window.
+    // item is the heading separator CopyMoveCaption) and the drive menu of a browser window.
     QMenu *FilePopupMenu() const { return FFilePopupMenu; }
     QMenu *CopyMovePopupMenu() const { return FCopyMovePopupMenu; }
     QAction *CopyMoveCaption() const { return FCopyMoveCaption; }
@@ -62,6 +62,8 @@ public:
     QMenu *AddSubMenu(QMenu *Parent, const char *Name, TStr Caption, TStr Hint);
     QAction *AddItem(QMenu *Menu, const char *Name, TStr Caption, TStr Hint, int Tag = 0);
     void AddSeparator(QMenu *Menu, TStr Hint);
+    // The items of Menu are one choice of several: the chosen one shows a dot.
+    void MakeExclusive(QMenu *Menu);
     void Build(QMenuBar *Bar);
     void BuildGoToFolderMenu(QMenu *Edit);
     void AddWindowItems(QMenu *Menu, const char *Prefix, const TStr (&Texts)[8]);

@@ -530,7 +530,6 @@ void TSettings_Form::Fill()
 void TSettings_Form::UpdateEnabled()
 {
     FDefaultExplorer->setEnabled(FContextMenu->isChecked());
-    FExtendedMenus->setEnabled(FHost.ExtendedMenus);
     FDesktopContextMenu->setEnabled(FHost.DesktopContextMenu);
     FAutoUpdate->setEnabled(FHost.UpdateCheck);
     FAutoUpdateTime->setEnabled(FHost.UpdateCheck && FAutoUpdate->isChecked());

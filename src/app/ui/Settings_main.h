@@ -43,7 +43,6 @@ class TSettings_Form : public QDialog
         // check and the weather bar.
         bool UpdateCheck = false;
         bool DesktopBars = false;
-        bool ExtendedMenus = false;
         bool DesktopContextMenu = false;
     };
     // Tree nodes, in the order the tree shows them.

@@ -6,6 +6,7 @@
 #include "browser/core/TimeLimitedWorker.h"
 #include "core/FileNameCodec.h"
 #include "folders/core/helper_functions.h"
+#include "folders/ui/OwnerDrawnMenu.h"
 #include "folders/ui/PlainText.h"
 #include "folders/ui/PropertiesDialog.h"
 
@@ -152,7 +153,7 @@ TDriveList_Form::TDriveList_Form(QWidget *Parent)
     , FTitle(new QLabel(this))
     , FView(new QTreeView(this))
     , FStatus(new QLabel(this))
-    , FPopup(new QMenu(this))
+    , FPopup(new TOwnerDrawnMenu(this))
 {
     setObjectName(QStringLiteral("DriveList_Form"));
     // Wider than the designed 621 pixels, which cannot hold the designed columns (730 pixels).
@@ -203,7 +204,6 @@ TDriveList_Form::TDriveList_Form(QWidget *Parent)
         FPopup->popup(FView->viewport()->mapToGlobal(At));
     });
 
-    FPopup->setToolTipsVisible(true);
     FRefresh = FPopup->addAction(QString(), this, &TDriveList_Form::RefreshDrives);
     FRefresh->setShortcut(Qt::Key_F5);
     FProperties = FPopup->addAction(QString(), this, [this] {
@@ -237,11 +237,11 @@ void TDriveList_Form::ApplyTranslation()
     setWindowTitle(PlainWindowTitle(Tr(TStr::Trans_DriveList_Caption)));
     FTitle->setText(Tr(TStr::Trans_DriveList_TitleCaption));
     FRefresh->setText(Tr(TStr::Trans_DriveList_Popup_Refresh));
-    FRefresh->setToolTip(PlainToolTip(Tr(TStr::Trans_DriveList_Popup_Refresh_Hint)));
+    FRefresh->setStatusTip(Tr(TStr::Trans_DriveList_Popup_Refresh_Hint));
     FProperties->setText(Tr(TStr::Trans_DriveList_Popup_DriveProperties));
-    FProperties->setToolTip(PlainToolTip(Tr(TStr::Trans_DriveList_Popup_DriveProperties_Hint)));
+    FProperties->setStatusTip(Tr(TStr::Trans_DriveList_Popup_DriveProperties_Hint));
     FEject->setText(Tr(TStr::Trans_DriveList_Popup_Eject));
-    FEject->setToolTip(PlainToolTip(Tr(TStr::Trans_DriveList_Popup_Eject_Hint)));
+    FEject->setStatusTip(Tr(TStr::Trans_DriveList_Popup_Eject_Hint));
     FModel->ApplyTranslation();
 }
 
