@@ -3,6 +3,7 @@
 #include "LogRows.h"
 #include "base/TranslationStrings.h"
 #include "core/FileNameCodec.h"
+#include "core/HandOverEvent.h"
 #include "core/LocaleText.h"
 #include "core/SafeSave.h"
 #include "platform/DriveList.h"
@@ -60,12 +61,15 @@ void Log(const QString &Text, int Kind, int Importance)
         }
         // Posting while holding the lock keeps the log alive until the call is queued; a call
         // still queued when the log is destroyed is dropped with it.
-        QMetaObject::invokeMethod(
-            Current, [Current, Text, Kind, Importance] { Current->Write(Text, Kind, Importance); },
-            Qt::QueuedConnection);
+        PostHandOver(Current, [Current, Text, Kind, Importance] { Current->Write(Text, Kind, Importance); });
     } catch (...) {
         // logging never raises to its caller
     }
+}
+
+bool TLog::event(QEvent *Event)
+{
+    return RunHandOver(Event) || QObject::event(Event);
 }
 
 TLog::TLog(bool DeveloperMode)

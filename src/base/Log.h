@@ -41,6 +41,9 @@ public:
     std::function<void()> ShowWindow;
     std::function<QString()> ScreenResolution;      // "<width>x<height>"
 
+protected:
+    bool event(QEvent *Event) override; // runs the entries other threads hand over
+
 private:
     explicit TLog(bool DeveloperMode);
 

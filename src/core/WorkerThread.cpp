@@ -1,5 +1,7 @@
 #include "WorkerThread.h"
 
+#include "HandOverEvent.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -53,49 +55,6 @@ struct THandOverScope {
     THandOverScope(const THandOverScope &) = delete;
     THandOverScope &operator=(const THandOverScope &) = delete;
 };
-
-// A hand-over posted to the user-interface thread. It owns its call: Qt deletes a posted event
-// where it was delivered, or where its receiver is destroyed first, so the call and what it
-// captured are always released on the user-interface thread. (A queued functor of
-// QMetaObject::invokeMethod is released by whichever thread drops Qt's reference last, which
-// may be the worker after the call ran.)
-class THandOverEvent : public QEvent
-{
-public:
-    explicit THandOverEvent(std::function<void()> Fn)
-        : QEvent(Type())
-        , Fn(std::move(Fn))
-    {
-    }
-    static QEvent::Type Type()
-    {
-        static const auto Registered = QEvent::Type(QEvent::registerEventType());
-        return Registered;
-    }
-    std::function<void()> Fn;
-};
-
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_acquire(void *Address);
-extern "C" void __tsan_release(void *Address);
-#endif
-
-// Qt orders a posted event before its delivery, and a thread's end before QThread::wait
-// returns, inside QtCore, where ThreadSanitizer does not see it; these mark the same order for
-// it (a release on the sending side, an acquire on the receiving side of Address).
-void SanitizerRelease([[maybe_unused]] void *Address)
-{
-#if defined(__SANITIZE_THREAD__)
-    __tsan_release(Address);
-#endif
-}
-
-void SanitizerAcquire([[maybe_unused]] void *Address)
-{
-#if defined(__SANITIZE_THREAD__)
-    __tsan_acquire(Address);
-#endif
-}
 
 void ReportException(const QString &Message)
 {
@@ -237,18 +196,12 @@ void TWorkerThread::Queue(const std::function<void()> &Fn)
 
 void TWorkerThread::Post(std::function<void()> Fn)
 {
-    auto *Event = new THandOverEvent(std::move(Fn));
-    SanitizerRelease(Event);
-    QCoreApplication::postEvent(this, Event);
+    PostHandOver(this, std::move(Fn));
 }
 
 bool TWorkerThread::event(QEvent *Event)
 {
-    SanitizerAcquire(Event);
-    if (Event->type() != THandOverEvent::Type())
-        return QThread::event(Event);
-    static_cast<THandOverEvent *>(Event)->Fn();
-    return true;
+    return RunHandOver(Event) || QThread::event(Event);
 }
 
 void TWorkerThread::run()
