@@ -93,7 +93,10 @@ int TFileListDelegate::TextMargin(const QWidget *Widget)
 
 int TFileListDelegate::ColumnWidthFor(const QWidget *View, const QString &Text)
 {
-    return View->fontMetrics().horizontalAdvance(Text) + 2 * TextMargin(View);
+    // The cell draws with fractional advances, which can exceed the rounded integer width by a
+    // pixel or two, and elides the text then: one average character of room keeps it whole.
+    const QFontMetrics Metrics = View->fontMetrics();
+    return Metrics.horizontalAdvance(Text) + Metrics.averageCharWidth() + 2 * TextMargin(View);
 }
 
 // Draws a report cell as the style would, but lays its text out once and keeps it: the style
