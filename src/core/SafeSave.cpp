@@ -32,18 +32,6 @@ QByteArray InFolder(const QByteArray &Folder, const QByteArray &Name)
     return Folder.endsWith('/') ? Folder + Name : Folder + '/' + Name;
 }
 
-// Creates every missing folder of Folder; false with errno set when one cannot be made.
-bool MakeFolders(const QByteArray &Folder)
-{
-    for (qsizetype End = Folder.indexOf('/', 1);; End = Folder.indexOf('/', End + 1)) {
-        const QByteArray Part = End < 0 ? Folder : Folder.left(End);
-        if (mkdir(Part.constData(), 0777) != 0 && errno != EEXIST)
-            return false;
-        if (End < 0)
-            return true;
-    }
-}
-
 // Follows the link chain at Path to the real file; Exists is false when the chain ends in a
 // name that is free (a new file, or a dangling link that the save then fills).
 bool ResolveLinks(QByteArray &Path, struct stat &Info, bool &Exists)
@@ -207,4 +195,15 @@ bool SaveFileWhole(const QString &FileName, QByteArrayView Data, const TSaveOpti
 {
     TSafeSave Save(FileName, Options);
     return Save.Write(Data) && Save.Commit();
+}
+
+bool MakeFolders(const QByteArray &Folder)
+{
+    for (qsizetype End = Folder.indexOf('/', 1);; End = Folder.indexOf('/', End + 1)) {
+        const QByteArray Part = End < 0 ? Folder : Folder.left(End);
+        if (mkdir(Part.constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (End < 0)
+            return true;
+    }
 }

@@ -66,3 +66,7 @@ class TSafeSave
 
 // A whole file in one call, through TSafeSave.
 bool SaveFileWhole(const QString &FileName, QByteArrayView Data, const TSaveOptions &Options = {});
+
+// Creates every missing folder of Folder (a path's bytes); false with errno set when one cannot
+// be made.
+bool MakeFolders(const QByteArray &Folder);

@@ -3,11 +3,12 @@
 #include "ProgramFolders.h"
 #include "TempFolder.h"
 #include "core/FileNameCodec.h"
+#include "core/SafeSave.h"
 #include "core/TempName.h"
 
-#include <QDir>
 #include <QHash>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -81,7 +82,7 @@ bool Open(TJournal &J)
     const QString Folder = TTempJournal::Folder();
     if (J.Fd >= 0 && J.Folder == Folder)
         return true;
-    if (Folder.isEmpty() || !QDir().mkpath(Folder))
+    if (Folder.isEmpty() || !MakeFolders(EncodeFileName(Folder)))
         return false;
     const int Fd =
         open(EncodeFileName(Folder + OwnName()).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -180,7 +181,14 @@ QList<QByteArray> TTempJournal::CleanUpAfterEndedProcesses()
     if (Folder.isEmpty())
         return Removed;
     const QString Own = OwnName();
-    const QStringList Names = QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // Read as bytes: the data folder lies below the user's home, whose name may not be UTF-8.
+    QStringList Names;
+    if (DIR *Dir = opendir(EncodeFileName(Folder).constData())) {
+        while (const dirent *Ent = readdir(Dir))
+            if (Ent->d_type == DT_REG || Ent->d_type == DT_UNKNOWN)
+                Names << DecodeFileName(QByteArray(Ent->d_name));
+        closedir(Dir);
+    }
     for (const QString &Name : Names) {
         const QString Pid = Name.section(QLatin1Char('-'), 0, 0);
         bool IsNumber = false;

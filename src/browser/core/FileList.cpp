@@ -915,7 +915,7 @@ bool TFileList::CreateFile(const QString &Path)
             close(Fd);
     }
     if (Created)
-        Log(QStringLiteral("MainForm:FileListView:File created ") + VisibleName(QFileInfo(Path).fileName()), lkSystem,
+        Log(QStringLiteral("MainForm:FileListView:File created ") + VisibleName(Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1)), lkSystem,
             10);
     return Created;
 }
@@ -924,8 +924,9 @@ bool TFileList::CreateFolder(const QString &Path)
 {
     if (Path.isEmpty() || FFolderType != ftFolder || !CreateFolderPath(Path))
         return false;
+    const QString Folder = ExcludeBackslash(Path);
     Log(QStringLiteral("MainForm:FileListView:Folder created: ") +
-            VisibleName(QFileInfo(ExcludeBackslash(Path)).fileName()),
+            VisibleName(Folder.mid(Folder.lastIndexOf(QLatin1Char('/')) + 1)),
         lkSystem, 10);
     return true;
 }
